@@ -109,8 +109,8 @@ void Fill(TPage& layer, const Layer& g, unsigned kinds) {
     }
   if (kinds & kArcs)
     for (const Arc& a : g.arcs) {
-      auto o =
-          std::make_unique<TArc>(uint8_t(1), layer, uint8_t(a.width), a.end, a.start, a.centre);
+      auto o = std::make_unique<TArc>(uint8_t(1), layer, uint8_t(a.width), a.end, a.start, a.centre,
+                                      a.end.x < 0);
       o->color = a.colour;
       layer.Arcs.push_back(std::move(o));
     }

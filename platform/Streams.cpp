@@ -82,6 +82,16 @@ std::string Stream::readString() {
   return cp1252ToUtf8(bytes);
 }
 
+std::string Stream::readUtf8String() {
+  const int32_t n = readI32();
+  if (n < 0) throw StreamError("Longueur de chaîne négative");
+  require(uint64_t(n));
+  std::string bytes(size_t(n), '\0');
+  readBytes(bytes.data(), bytes.size());
+  if (!isValidUtf8(bytes)) throw StreamError("Texte UTF-8 invalide");
+  return bytes;
+}
+
 void Stream::require(uint64_t n) const {
   const uint64_t pos = position(), end = size();
   if (pos > end || n > end - pos) pastEnd();
@@ -134,6 +144,13 @@ void Stream::writeString(const std::string& utf8) {
     throw StreamError("Chaîne trop longue pour être enregistrée");
   writeI32(int32_t(bytes.size()));
   writeBytes(bytes.data(), bytes.size());
+}
+
+void Stream::writeUtf8String(const std::string& utf8) {
+  if (utf8.size() > size_t(std::numeric_limits<int32_t>::max()))
+    throw StreamError("Chaîne trop longue pour être enregistrée");
+  writeI32(int32_t(utf8.size()));
+  writeBytes(utf8.data(), utf8.size());
 }
 
 // --- MemoryStream

@@ -39,6 +39,8 @@ class Stream {
   bool readBool();  // any non-zero byte is true
   // An i32 byte count then that many Windows-1252 bytes; answered in UTF-8.
   std::string readString();
+  // An i32 byte count then that many bytes of UTF-8; malformed UTF-8 raises StreamError.
+  std::string readUtf8String();
   // Raises StreamError unless n bytes remain: call before sizing anything from a count.
   void require(uint64_t n) const;
   void skip(uint64_t n);
@@ -51,6 +53,7 @@ class Stream {
   void writeDouble(double v);
   void writeBool(bool v);                     // 1 or 0
   void writeString(const std::string& utf8);  // characters outside Windows-1252 become '?'
+  void writeUtf8String(const std::string& utf8);
 };
 
 class MemoryStream : public Stream {
@@ -127,6 +130,8 @@ class SaveFile : public Stream {
 // Windows-1252 <-> UTF-8.
 std::string cp1252ToUtf8(const std::string& bytes);
 std::string utf8ToCp1252(const std::string& utf8);  // unmapped characters become '?'
+// Well-formed UTF-8: shortest forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(const std::string& bytes);
 
 // A bitmap as a complete BMP file image (24 bits per pixel, bottom-up). The reader takes
 // the file-size field and consumes exactly that many bytes; it reads 1, 4, 8, 24 and 32 bit

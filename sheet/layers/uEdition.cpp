@@ -43,39 +43,34 @@ bool TPage::CurveToSegment() {
   TPage* a = ActiveLayer();
   if (!a || a->Curves.empty()) return false;
   TCourbeLibre& curve = *a->Curves.back();
-  const platform::TRect r = curve.SegmentEnds();
-  bool made = false;
-  if (r.Left > 0 && r.Right > 0) {
-    auto s = std::make_unique<TSegment>(1, *a, curve.Width(), TPoint{r.Left, r.Top},
-                                        TPoint{r.Right, r.Bottom});
+  const std::optional<TSegmentEnds> ends = curve.SegmentEnds();
+  if (ends) {
+    auto s = std::make_unique<TSegment>(1, *a, curve.Width(), ends->first, ends->second);
     s->SetColor(curve.Color());
     s->InvalidateBounds();
     a->Segments.push_back(std::move(s));
-    made = true;
   }
   // The stroke's own pixels may lie outside the new figure: repaint where it was.
   curve.InvalidateBounds();
   a->Curves.pop_back();
-  return made;
+  return ends.has_value();
 }
 
 bool TPage::CurveToArc(TPoint needle) {
   TPage* a = ActiveLayer();
   if (!a || a->Curves.empty()) return false;
   TCourbeLibre& curve = *a->Curves.back();
-  const platform::TRect r = curve.ArcSweep(needle);
-  bool made = false;
-  if (r.Left > 0 || r.Right > 0) {
-    auto arc = std::make_unique<TArc>(1, *a, curve.Width(), TPoint{r.Right, r.Bottom},
-                                      TPoint{r.Left, r.Top}, needle);
+  const std::optional<TArcSweep> sweep = curve.ArcSweep(needle);
+  if (sweep) {
+    auto arc =
+        std::make_unique<TArc>(1, *a, curve.Width(), sweep->end, sweep->start, needle, sweep->full);
     arc->SetColor(curve.Color());
     arc->InvalidateBounds();
     a->Arcs.push_back(std::move(arc));
-    made = true;
   }
   curve.InvalidateBounds();
   a->Curves.pop_back();
-  return made;
+  return sweep.has_value();
 }
 
 void TPage::PlacePoint(TPoint p) {
@@ -210,6 +205,21 @@ int32_t TPage::FreeGroupNumber() {
   return g;
 }
 
+int32_t TPage::RemapGroup(int32_t g) {
+  TPage* head = FirstLayer();
+  auto& map = head->GroupMap;
+  for (const auto& [from, to] : map)
+    if (from == g) return to;
+  TPage* a = ActiveLayer();
+  auto given = [&map](int32_t n) {
+    return std::any_of(map.begin(), map.end(), [n](const auto& e) { return e.second == n; });
+  };
+  int32_t n = 1;
+  while ((a && a->GroupInUse(n)) || given(n)) ++n;
+  map.emplace_back(g, n);
+  return n;
+}
+
 void TPage::Group() {
   TPage* a = ActiveLayer();
   if (!a || SelectionGroup() > 0) return;
@@ -244,11 +254,8 @@ void TPage::deleteAt(TObjectList<T>& list, size_t i, uint8_t recordKind, bool in
   LastDeletedIndex = int32_t(i);
   if (TChangeRecorder* r = ChangeRecorder()) r->RecordChange(recordKind, *this);
   const platform::TRect bounds = list[i]->GetBounds();
-  if constexpr (std::is_same_v<T, TSegment>) {
-    // Marks never point at a freed segment. Those deleted with it still record its id.
-    for (auto& p : Points)
-      if (p->segment == list[i].get()) p->DetachFromSegment();
-  }
+  // Marks never point at a freed segment. Those deleted with it still record its id.
+  if constexpr (std::is_same_v<T, TSegment>) DetachMarks(*list[i]);
   list.erase(list.begin() + ptrdiff_t(i));
   if (invalidate && Owner()) Owner()->invalidate(bounds, true);
 }
@@ -269,7 +276,6 @@ void TPage::DeleteSelection() {
   sweep(a->Points, 7, true);
   sweep(a->Arcs, 8, true);
   sweep(a->Labels, 9, false);
-  for (auto& p : a->Points) p->ForgetDetachedSegment();
 }
 
 // ---- Moving, rotating, mirroring, styling ----

@@ -233,12 +233,9 @@ void TJournal::removeObject(TPage& layer, int kind, int32_t index) {
     if (index < 0 || size_t(index) >= list.size()) malformed("objet introuvable");
     const platform::TRect bounds = list[size_t(index)]->GetBounds();
     if constexpr (std::is_same_v<T, TSegment>) {
-      // Marks added since are not recorded: they must not keep the freed segment.
-      for (auto& p : layer.Points)
-        if (p->segment == list[size_t(index)].get()) {
-          p->DetachFromSegment();
-          p->ForgetDetachedSegment();
-        }
+      // Marks added since are not recorded: they must not keep the freed segment, and they
+      // are its marks again when a redo brings it back.
+      layer.DetachMarks(*list[size_t(index)]);
     }
     list.erase(list.begin() + ptrdiff_t(index));
     // Labels are controls: the panel repaints where they were when they go.
@@ -258,7 +255,10 @@ void TJournal::insertObject(TPage& layer, int kind, int32_t index, Stream& s) {
     } else if (layer.Owner()) {
       layer.Owner()->invalidate(object->GetBounds(), false);
     }
+    [[maybe_unused]] T& placed = *object;
     list.insert(list.begin() + ptrdiff_t(index), std::move(object));
+    // Marks deleted after their segment come back before it: they wait for it by its id.
+    if constexpr (std::is_same_v<T, TSegment>) layer.BindWaitingMarks(placed);
   });
 }
 

@@ -260,11 +260,22 @@ void TPage::MarksFollowSelection(const TSegment& segment, bool selected) {
   FirstLayer()->MarkSegmentPoints(segment, selected);
 }
 
+// A mark belongs to a segment of its own layer: looking further would bind it to another
+// layer's segment, which that layer may free without knowing of the mark.
 TSegment* TPage::FindSegmentById(int32_t id) {
-  for (TPage* l = FirstLayer(); l; l = l->Next)
-    for (auto& s : l->Segments)
-      if (s->id == id) return s.get();
+  for (auto& s : Segments)
+    if (s->id == id) return s.get();
   return nullptr;
+}
+
+void TPage::DetachMarks(const TSegment& s) {
+  for (auto& p : Points)
+    if (p->segment == &s) p->DetachFromSegment();
+}
+
+void TPage::BindWaitingMarks(TSegment& s) {
+  for (auto& p : Points)
+    if (p->PendingSegmentId() == s.id) p->BindTo(&s);
 }
 
 // One canvas object for the layer's life, as a window canvas is: pen, brush and font set by
@@ -320,23 +331,26 @@ void TPage::PaintTo(Canvas& canvas, double scale) {
 }
 
 platform::TRect TPage::ContentBounds() {
-  platform::TRect r{width(), height(), 0, 0};
-  auto widen = [&r](const platform::TRect& b) {
+  TPage* first = FirstLayer();
+  platform::TRect r{first->width(), first->height(), 0, 0};
+  // Objects and labels report panel rectangles: each is brought to page coordinates before it
+  // widens the page-coordinate start.
+  const platform::TPoint origin = first->PanelOrigin();
+  auto widen = [&r, origin](const platform::TRect& panel) {
+    const platform::TRect b = panel.translated(-origin.x, -origin.y);
     r.Left = std::min(r.Left, b.Left);
     r.Top = std::min(r.Top, b.Top);
     r.Right = std::max(r.Right, b.Right);
     r.Bottom = std::max(r.Bottom, b.Bottom);
   };
-  TPage* last = this;
-  for (TPage* l = this; l; l = l->Next) {
+  for (TPage* l = first; l; l = l->Next) {
     for (auto& o : l->Curves) widen(o->GetBounds());
     for (auto& o : l->Arcs) widen(o->GetBounds());
     for (auto& o : l->Segments) widen(o->GetBounds());
     for (auto& o : l->Points) widen(o->GetBounds());
     for (auto& o : l->Labels) widen(o->boundsRect());
-    last = l;
   }
-  return r.translated(-last->left(), -last->top());
+  return r;
 }
 
 void TPage::PageDragOver(platform::Control& sender, platform::Control& dragged, int x, int y,

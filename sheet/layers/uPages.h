@@ -68,8 +68,8 @@ class TPage : public platform::Control, public TLayerHost {
   // Paints the chain from here onto a foreign canvas (printing, pictures): visible layers
   // only, backgrounds stretched with AND, objects scaled.
   void PaintTo(platform::Canvas& canvas, double scale);
-  // Union of every object's bounds on every layer, in layer coordinates; inverted (Left >
-  // Right) when there is no object. Called on the first layer.
+  // Union of every object's bounds on every layer, in page coordinates (those of a layer's
+  // client area); inverted (Left > Right) when there is no object.
   platform::TRect ContentBounds();
   // The first active layer accepts a dragged label or picture and puts its top-left corner
   // at the pointer (x, y in the sender's client coordinates).
@@ -95,6 +95,10 @@ class TPage : public platform::Control, public TLayerHost {
   int32_t SelectionGroup();
   bool GroupInUse(int32_t g);  // this layer
   int32_t FreeGroupNumber();
+  // One group number of a paste or an import through GroupMap: a number new to the map gets
+  // the smallest one free in the active layer and not yet given by the map, so groups that
+  // were distinct stay distinct and nested ones stay nested.
+  int32_t RemapGroup(int32_t g);
   void Group();
   void Ungroup(int32_t g);
   void DeleteSelection();
@@ -114,6 +118,10 @@ class TPage : public platform::Control, public TLayerHost {
   bool HasSelectedSegment() { return FirstSelectedSegment() != nullptr; }
   bool HasSelectedPoint() { return FirstSelectedPoint() != nullptr; }
   void MarkSegmentPoints(const TSegment& s, bool selected);
+  // This layer: its marks of s become free points that still name s, before s is freed.
+  void DetachMarks(const TSegment& s);
+  // This layer: free points that name s by its id become its marks again.
+  void BindWaitingMarks(TSegment& s);
   bool SegmentHasTwoMarks();
   void FitSegmentToMarks();
   void EraseMarks();  // this layer, if active

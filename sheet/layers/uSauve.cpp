@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 using platform::Bitmap;
@@ -39,24 +41,60 @@ void readList(Stream& s, TObjectList<T>& list, Make&& make, Adopt&& adopt) {
   }
 }
 
-// The five sequences in record order; points only from version 1.
+// How the segments read from one record get their ids and find their marks.
+struct TSegmentNumbering {
+  // Import: every segment takes a fresh id (the file's may be the document's own).
+  bool renumberAll = false;
+  // A file: a point naming no segment of its record is a free point. A snapshot of the
+  // journal keeps the name, for the undo that brings the segment back.
+  bool dropUnresolved = false;
+  // Ids in the document so far, when reading a whole document: a repeated one is renumbered.
+  std::unordered_set<int32_t>* taken = nullptr;
+};
+
+// The five sequences in record order; points only from version 1. The marks of the record
+// are bound to the record's own segments by the ids stored there, the first in list order
+// winning, whatever ids the segments end with.
 template <class Adopt>
-void readObjects(Stream& s, TPage& into, uint16_t version, Adopt&& adopt) {
+void readObjects(Stream& s, TPage& into, uint16_t version, const TSegmentNumbering& numbering,
+                 Adopt&& adopt) {
+  std::unordered_map<int32_t, TSegment*> byStoredId;
   readList(
       s, into.Curves, [&] { return TCourbeLibre::CreateFromStream(s, into); }, adopt);
   readList(
-      s, into.Segments, [&] { return TSegment::CreateFromStream(s, into, false); }, adopt);
+      s, into.Segments,
+      [&] {
+        int32_t stored = 0;
+        auto seg = TSegment::CreateFromStream(s, into, numbering.renumberAll, &stored);
+        if (numbering.taken && !numbering.taken->insert(seg->id).second) {
+          seg->Renumber();
+          numbering.taken->insert(seg->id);
+        }
+        if (stored > 0) byStoredId.emplace(stored, seg.get());
+        return seg;
+      },
+      adopt);
+  const auto find = [&](int32_t id) -> TSegment* {
+    const auto it = byStoredId.find(id);
+    return it == byStoredId.end() ? nullptr : it->second;
+  };
   if (version >= 1)
     readList(
-        s, into.Points, [&] { return TPointG::CreateFromStream(s, into); }, adopt);
+        s, into.Points,
+        [&] {
+          auto p = TPointG::CreateFromStream(s, into, find);
+          if (numbering.dropUnresolved && !p->segment) p->BindTo(nullptr);
+          return p;
+        },
+        adopt);
   readList(
       s, into.Arcs, [&] { return TArc::CreateFromStream(s, into); }, adopt);
   readList(
       s, into.Labels, [&] { return TLibelle::CreateFromStream(s, into); }, adopt);
 }
 
-void readObjects(Stream& s, TPage& into, uint16_t version) {
-  readObjects(s, into, version, [](TObjetGraphique&) {});
+void readObjects(Stream& s, TPage& into, uint16_t version, const TSegmentNumbering& numbering) {
+  readObjects(s, into, version, numbering, [](TObjetGraphique&) {});
 }
 
 void writeObjects(Stream& s, const TPage& layer) {
@@ -113,6 +151,13 @@ void WriteLayers(Stream& s, TPage& first, int mode) {
 
 void ReadLayers(Stream& s, TPage& first, std::vector<uint16_t>* versions) {
   TPage* l = &first;
+  // Ids stay unique in the document even when a file repeats them (older files did).
+  std::unordered_set<int32_t> taken;
+  for (TPage* k = first.FirstLayer(); k; k = k->Next)
+    for (const auto& seg : k->Segments) taken.insert(seg->id);
+  TSegmentNumbering numbering;
+  numbering.dropUnresolved = true;
+  numbering.taken = &taken;
   for (;;) {
     const uint16_t stored = s.readU16();
     if (versions) versions->push_back(stored);
@@ -121,7 +166,7 @@ void ReadLayers(Stream& s, TPage& first, std::vector<uint16_t>* versions) {
     l->Protected = s.readBool();
     l->Name = s.readString();
     s.skip(16);  // the bounds when saved: the page size comes from the orientation
-    readObjects(s, *l, version);
+    readObjects(s, *l, version, numbering);
     if (version > 1 && s.readBool()) ReadBackground(s, *l);
     if (!s.readBool()) return;
     TPage* n = TPage::Create(l, l->Panel());
@@ -136,19 +181,14 @@ void ImportLayer(Stream& s, TPage& first) {
   TPage* head = first.FirstLayer();
   TPage* a = head->ActiveLayer();
   if (!a) return;
-  auto& map = head->GroupMap;
-  map.clear();
-  // Groups new to the map take the layer's first free number; the object is appended only
-  // afterwards, so two new groups of one object share that number.
-  auto remap = [&](int32_t g) {
-    for (const auto& [from, to] : map)
-      if (from == g) return to;
-    const int32_t given = head->FreeGroupNumber();
-    map.emplace_back(g, given);
-    return given;
-  };
+  head->GroupMap.clear();
+  TSegmentNumbering numbering;
+  numbering.renumberAll = true;
+  numbering.dropUnresolved = true;
   const uint16_t version = readLayerVersion(s);
-  readObjects(s, *a, version, [&](TObjetGraphique& o) { o.RemapGroups(remap); });
+  readObjects(s, *a, version, numbering, [&](TObjetGraphique& o) {
+    o.RemapGroups([&](int32_t g) { return head->RemapGroup(g); });
+  });
   if (version > 1 && s.readBool()) ReadBackground(s, *a);
 }
 
@@ -169,7 +209,7 @@ void ReadLayerSnapshot(Stream& s, TPage& layer) {
   layer.Visible = s.readBool();
   layer.Protected = s.readBool();
   layer.Name = s.readString();
-  readObjects(s, layer, LayerRecordVersion);
+  readObjects(s, layer, LayerRecordVersion, TSegmentNumbering{});
   if (s.readBool()) ReadBackground(s, layer);
   layer.RestackLayers();
   if (layer.OnLayersChanged) layer.OnLayersChanged(&layer);

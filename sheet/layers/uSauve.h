@@ -27,13 +27,15 @@ inline constexpr int LayersFileForm = 1;   // the active layer only, file form
 void WriteLayers(platform::Stream& s, TPage& first, int mode);
 // Called on the first layer of a fresh document: reads block-form records into it and into the
 // layers it creates after it. Visible, Protected and Name are assigned plainly; the stored
-// bounds are skipped; segments keep their stored ids and objects their stored groups.
+// bounds are skipped; objects keep their stored groups and segments their stored ids, except
+// an id already taken in the document, which is renumbered. Marks are bound to the segments
+// of their own layer record by the stored ids; a mark naming none there is a free point.
 // `versions`, when given, receives each record's layer version as stored.
 void ReadLayers(platform::Stream& s, TPage& first, std::vector<uint16_t>* versions = nullptr);
 // Called on the first layer, the stream just after the layer file's version: appends the
 // objects of a file-form record to the active layer, giving their groups fresh numbers
-// through the GroupMap, and replaces its background only when the record has one. Reads
-// nothing when no layer is active.
+// through the GroupMap and their segments fresh ids (their marks follow), and replaces its
+// background only when the record has one. Reads nothing when no layer is active.
 void ImportLayer(platform::Stream& s, TPage& first);
 
 // The active layer's position, visibility, protection, name, objects and background (nothing

@@ -12,23 +12,28 @@ using platform::TColor;
 
 bool DrawArcCentres = false;
 
-void DrawPlainArc(Canvas& canvas, TPoint centre, TPoint start, TPoint end) {
+void DrawPlainArc(Canvas& canvas, TPoint centre, TPoint start, TPoint end, bool full) {
   const double r = Distance(start, centre);
   const int32_t l = Nearest(centre.x - r), t = Nearest(centre.y - r);
   const int32_t rt = Nearest(centre.x + r), b = Nearest(centre.y + r);
   // A preview outline never fills what lies under it.
   canvas.setBrushStyle(BrushStyle::Clear);
-  if (end.x < 0)
+  if (full)
     canvas.ellipse(l, t, rt, b);
   else
     canvas.arc(l, t, rt, b, start.x, start.y, end.x, end.y);
 }
 
-TArc::TArc(uint8_t kind, TLayerHost& host, uint8_t width, TPoint end, TPoint start, TPoint centre)
-    : TObjetSimple(host, width), kind(kind), centre(centre), startPoint(start), endPoint(end) {
+TArc::TArc(uint8_t kind, TLayerHost& host, uint8_t width, TPoint end, TPoint start, TPoint centre,
+           bool full)
+    : TObjetSimple(host, width),
+      kind(kind),
+      centre(centre),
+      startPoint(start),
+      endPoint(end),
+      full(full) {
   radius = Distance(start, centre);
   BoxFromCentre();
-  full = end.x < 0;
   if (!full) ComputeAngles();
 }
 
@@ -73,8 +78,8 @@ std::unique_ptr<TArc> TArc::CreateFromStream(platform::Stream& s, TLayerHost& ho
   a->startAngle = s.readDouble();
   a->endAngle = s.readDouble();
   if (version >= 1) a->Read(s);
-  // Angles and box stay as stored; only the derived flag and radius are recomputed.
-  a->full = a->endPoint.x < 0;
+  // Angles and box stay as stored; only the radius is recomputed.
+  a->full = version >= 2 ? s.readBool() : a->endPoint.x < 0;
   a->radius = Distance(a->startPoint, a->centre);
   a->InvalidateBounds();
   return a;
@@ -94,6 +99,7 @@ void TArc::SaveToStream(platform::Stream& s) const {
   s.writeDouble(startAngle);
   s.writeDouble(endAngle);
   Write(s);
+  s.writeBool(full);
 }
 
 void TArc::DrawFigure(Canvas& c) {

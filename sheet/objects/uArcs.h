@@ -11,21 +11,23 @@
 // Sheet option: a small circle marks the centre of every arc. Off by default.
 extern bool DrawArcCentres;
 
-// The live compass preview: the platform's pen, no anti-aliasing. A negative end.x means a
-// full circle; otherwise counter-clockwise on screen from the radial through `start` to the
-// radial through `end`.
+// The live compass preview: the platform's pen, no anti-aliasing. A full circle, or
+// counter-clockwise on screen from the radial through `start` to the radial through `end`.
 void DrawPlainArc(platform::Canvas& canvas, platform::TPoint centre, platform::TPoint start,
-                  platform::TPoint end);
+                  platform::TPoint end, bool full);
 
 class TArc : public TObjetSimple {
  public:
-  static constexpr uint16_t kVersion = 1;
+  // Version 2 appends the full-circle flag; before it, a negative end x stood for it, so an arc
+  // whose end lay left of the page came back as a circle.
+  static constexpr uint16_t kVersion = 2;
 
-  // A negative end.x makes a full circle; the end point then only marks it as full.
+  // A full circle keeps its end point, which then means nothing.
   TArc(uint8_t kind, TLayerHost& host, uint8_t width, platform::TPoint end, platform::TPoint start,
-       platform::TPoint centre);
+       platform::TPoint centre, bool full);
 
-  // Reads versions 0 (no group stack) and 1, then invalidates the arc's bounds.
+  // Reads versions 0 (no group stack), 1 (a negative end x marks a full circle) and 2 (the
+  // flag of its own), then invalidates the arc's bounds.
   static std::unique_ptr<TArc> CreateFromStream(platform::Stream& s, TLayerHost& host);
   void SaveToStream(platform::Stream& s) const override;
 

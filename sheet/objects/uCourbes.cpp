@@ -51,14 +51,13 @@ void TCourbeLibre::AddCompassPoint(TPoint p, TPoint centre) {
   platform::Canvas& c = canvas();
   c.setPenColor(color);
   c.setPenWidth(width);
-  const TRect r = ArcSweep(centre);
-  DrawPlainArc(c, centre, {r.Left, r.Top}, {r.Right, r.Bottom});
+  if (const auto sweep = ArcSweep(centre))
+    DrawPlainArc(c, centre, sweep->start, sweep->end, sweep->full);
 }
 
-TRect TCourbeLibre::SegmentEnds() const {
-  TRect r{-1, -1, -1, -1};
+std::optional<TSegmentEnds> TCourbeLibre::SegmentEnds() const {
   const int32_t n = points_.count();
-  if (n < 2) return r;
+  if (n < 2) return std::nullopt;
   TPoint lo = points_.Get(1), hi = lo;
   for (int32_t i = 2; i <= n; ++i) {
     const TPoint p = points_.Get(i);
@@ -67,19 +66,22 @@ TRect TCourbeLibre::SegmentEnds() const {
     if (p.x > hi.x) hi.x = p.x;
     if (p.y > hi.y) hi.y = p.y;
   }
-  const bool wide = hi.x - lo.x > hi.y - lo.y;
+  const bool wide = int64_t(hi.x) - lo.x > int64_t(hi.y) - lo.y;
+  TSegmentEnds ends;
+  bool second = false;
   for (int32_t i = 1; i <= n; ++i) {
     const TPoint p = points_.Get(i);
     const int32_t v = wide ? p.x : p.y;
     if (v == (wide ? lo.x : lo.y)) {
-      r.Left = p.x;
-      r.Top = p.y;
+      ends.first = p;
     } else if (v == (wide ? hi.x : hi.y)) {
-      r.Right = p.x;
-      r.Bottom = p.y;
+      ends.second = p;
+      second = true;
     }
   }
-  return r;
+  // Only a stroke whose points all coincide finds no second end.
+  if (!second) return std::nullopt;
+  return ends;
 }
 
 double TCourbeLibre::AngleStep(TPoint previous, TPoint current) {
@@ -89,12 +91,15 @@ double TCourbeLibre::AngleStep(TPoint previous, TPoint current) {
   return d;
 }
 
-TRect TCourbeLibre::ArcSweep(TPoint centre) const {
+std::optional<TArcSweep> TCourbeLibre::ArcSweep(TPoint centre) const {
   const int32_t n = points_.count();
-  if (n < 2) return {0, 0, 0, 0};
+  if (n < 2) return std::nullopt;
   // Angles are taken with y upward about the centre.
   const auto rel = [&](TPoint p) { return TPoint{p.x - centre.x, centre.y - p.y}; };
-  TPoint start = points_.Get(1), end = start;
+  TArcSweep sweep;
+  TPoint& start = sweep.start;
+  TPoint& end = sweep.end;
+  start = end = points_.Get(1);
   double acc = AngleOf(rel(start).x, rel(start).y);
   double accMax = acc, accMin = acc;
   TPoint prev = rel(start);
@@ -113,11 +118,11 @@ TRect TCourbeLibre::ArcSweep(TPoint centre) const {
       start = p;
     }
     if (accMax - accMin >= kTwoPi) {
-      end.x = -end.x;  // full circle
+      sweep.full = true;
       break;
     }
   }
-  return {start.x, start.y, end.x, end.y};
+  return sweep;
 }
 
 void TCourbeLibre::DrawFigure(platform::Canvas& c) {

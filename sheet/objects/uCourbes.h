@@ -3,6 +3,7 @@
 // that turn a ruler stroke into a segment and a compass stroke into an arc.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/Canvas.h"
 #include "platform/Colour.h"
@@ -12,6 +13,19 @@
 #include "sheet/objects/utbDyn.h"
 
 static_assert(sizeof(platform::TPoint) == 8, "curve records store points as two i32");
+
+struct TSegmentEnds {
+  platform::TPoint first;
+  platform::TPoint second;
+  friend bool operator==(const TSegmentEnds&, const TSegmentEnds&) = default;
+};
+
+struct TArcSweep {
+  platform::TPoint start;
+  platform::TPoint end;
+  bool full = false;
+  friend bool operator==(const TArcSweep&, const TArcSweep&) = default;
+};
 
 class TCourbeLibre : public TObjetSimple {
  public:
@@ -30,12 +44,13 @@ class TCourbeLibre : public TObjetSimple {
   // Appends p of a compass stroke and draws the arc swept so far around `centre` again.
   void AddCompassPoint(platform::TPoint p, platform::TPoint centre);
 
-  // The stroke's two extreme points along its longer extent: (Left, Top) and
-  // (Right, Bottom); (-1, -1) where none was found.
-  platform::TRect SegmentEnds() const;
-  // Start (Left, Top) and end (Right, Bottom) of the angle swept around `centre`; a full
-  // turn is marked by a negated end x.
-  platform::TRect ArcSweep(platform::TPoint centre) const;
+  // The stroke's two extreme points along its longer extent; none when the stroke has fewer
+  // than two points or they all coincide. Any page point, negative ones included, can be an
+  // end: a stroke at the page's edge still makes its segment.
+  std::optional<TSegmentEnds> SegmentEnds() const;
+  // Start and end of the angle swept around `centre`, and whether it went a full turn; none
+  // with fewer than two points.
+  std::optional<TArcSweep> ArcSweep(platform::TPoint centre) const;
   // Signed turn from `previous` to `current` (both y upward, about the origin), the short
   // way round; an exact half turn takes the sign opposite to the raw angle difference.
   static double AngleStep(platform::TPoint previous, platform::TPoint current);

@@ -56,9 +56,13 @@ std::unique_ptr<TLibelle> TLibelle::CreateFromStream(platform::Stream& s, TLayer
   TPoint position;
   position.x = s.readI32();
   position.y = s.readI32();
-  const std::string text = s.readString();
+  std::string text = s.readString();
   TGroupStack groups;
   if (version >= 1) groups.Read(s);
+  if (version >= 2) {
+    text = s.readUtf8String();
+    font.name = s.readUtf8String();
+  }
 
   // The font's colour is not stored: the text colour is the record's.
   std::unique_ptr<TLibelle> label(new TLibelle(host, position, font));
@@ -82,6 +86,8 @@ void TLibelle::SaveToStream(platform::Stream& s) const {
   s.writeI32(position_.y);
   s.writeString(text_);
   Write(s);
+  s.writeUtf8String(text_);
+  s.writeUtf8String(font_.name);
 }
 
 void TLibelle::paint(platform::Canvas& canvas) {

@@ -13,7 +13,9 @@
 
 class TLibelle : public TLibelleBase {
  public:
-  static constexpr uint16_t kVersion = 1;
+  // Version 2 appends the text and the font name again in UTF-8: the Windows-1252 fields
+  // before them turn ∠, π, ≈ or → into '?'. Older versions read as Windows-1252.
+  static constexpr uint16_t kVersion = 2;
 
   // A label at page point `position` on the host's panel, in `font` (its colour becomes the
   // label's colour), sized to `text`. Not selected; its layer not active.

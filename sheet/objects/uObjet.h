@@ -26,7 +26,7 @@ class TLayerHost {
   virtual platform::TPoint PanelOrigin() const = 0;
   // Every point of the active layer that marks `segment` gets SetSelected(selected).
   virtual void MarksFollowSelection(const TSegment& segment, bool selected) = 0;
-  // The first segment with that id, layers in chain order from the first one.
+  // The first segment of this layer with that id.
   virtual TSegment* FindSegmentById(int32_t id) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "uPointGs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "sheet/objects/ucalcul.h"
@@ -13,7 +14,8 @@ int PointSize = 1;
 TPointG::TPointG(TPoint position, TSegment* segment, TLayerHost& host, uint8_t width)
     : TObjetSimple(host, width), position(position), segment(segment) {}
 
-std::unique_ptr<TPointG> TPointG::CreateFromStream(platform::Stream& s, TLayerHost& host) {
+std::unique_ptr<TPointG> TPointG::CreateFromStream(platform::Stream& s, TLayerHost& host,
+                                                   const std::function<TSegment*(int32_t)>& find) {
   const uint16_t version = s.readU16();
   const bool visible = s.readBool();
   const platform::TColor color = s.readU32();
@@ -21,12 +23,12 @@ std::unique_ptr<TPointG> TPointG::CreateFromStream(platform::Stream& s, TLayerHo
   TPoint p;
   p.x = s.readI32();
   p.y = s.readI32();
+  int32_t id = 0;
+  if (version >= 1) id = std::max(s.readI32(), 0);
   TSegment* seg = nullptr;
-  if (version >= 1) {
-    const int32_t id = s.readI32();
-    if (id > 0) seg = host.FindSegmentById(id);
-  }
+  if (id > 0) seg = find ? find(id) : host.FindSegmentById(id);
   auto pt = std::make_unique<TPointG>(p, seg, host, width);
+  if (!pt->segment) pt->pendingSegmentId_ = id;
   pt->visible = visible;
   pt->color = color;
   if (version >= 2) pt->Read(s);
@@ -41,7 +43,7 @@ void TPointG::SaveToStream(platform::Stream& s) const {
   s.writeU8(width);
   s.writeI32(position.x);
   s.writeI32(position.y);
-  s.writeI32(segment ? segment->id : detachedSegmentId_);
+  s.writeI32(segment ? segment->id : pendingSegmentId_);
   Write(s);
 }
 
@@ -148,6 +150,11 @@ void TPointG::RotatePoints(double cx, double cy, double c, double s) {
 
 void TPointG::DetachFromSegment() {
   if (!segment) return;
-  detachedSegmentId_ = segment->id;
+  pendingSegmentId_ = segment->id;
   segment = nullptr;
+}
+
+void TPointG::BindTo(TSegment* s) {
+  segment = s;
+  pendingSegmentId_ = 0;
 }

@@ -2,6 +2,7 @@
 // A point of the sheet: a free point drawn as a small cross, or a mark attached to a segment
 // drawn as a tick across it. Both are drawn with the canvas pen, so XOR dragging applies.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/Canvas.h"
@@ -22,8 +23,11 @@ class TPointG : public TObjetSimple {
   TPointG(platform::TPoint position, TSegment* segment, TLayerHost& host, uint8_t width);
 
   // Reads a record of any version, then invalidates the bounds. A positive segment id is
-  // looked up in the layers; one that matches nothing leaves a free point. No snapping.
-  static std::unique_ptr<TPointG> CreateFromStream(platform::Stream& s, TLayerHost& host);
+  // looked up among the segments of the point's own layer; one that matches nothing leaves a
+  // free point that still names the segment (PendingSegmentId). No snapping.
+  // `find`, when given, looks the id up instead (a file's own numbering).
+  static std::unique_ptr<TPointG> CreateFromStream(
+      platform::Stream& s, TLayerHost& host, const std::function<TSegment*(int32_t)>& find = {});
   void SaveToStream(platform::Stream& s) const override;
 
   void SetWidth(uint8_t w) override;
@@ -43,12 +47,16 @@ class TPointG : public TObjetSimple {
   platform::TPoint position;
   platform::TPoint origin;      // rotation origin
   platform::TPoint grabOffset;  // last hit-test point minus position
-  // The layer detaches or retargets marks when their segment goes.
+  // The layer detaches or retargets marks when their segment goes; it never keeps a freed one.
   TSegment* segment;
-  // Before its segment is freed: the point becomes free but a record of it written meanwhile
-  // (its own deletion, right after the segment's) still names the segment.
+  // Before its segment is freed: the point becomes free but keeps naming the segment, so that
+  // a record of it (its own deletion, right after the segment's) and the undo that brings the
+  // segment back make it a mark of that segment again.
   void DetachFromSegment();
-  void ForgetDetachedSegment() { detachedSegmentId_ = 0; }
+  // Makes the point a mark of s (nullptr: a free point naming nothing).
+  void BindTo(TSegment* s);
+  // The id of the segment a free point still names; 0 when none.
+  int32_t PendingSegmentId() const { return segment ? 0 : pendingSegmentId_; }
 
  protected:
   void DrawFigure(platform::Canvas& c) override;
@@ -61,5 +69,5 @@ class TPointG : public TObjetSimple {
  private:
   // End points of a mark's tick, in page coordinates before rounding.
   void TickEnds(double& ax, double& ay, double& bx, double& by) const;
-  int32_t detachedSegmentId_ = 0;
+  int32_t pendingSegmentId_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "sheet/objects/UligneAA.h"
 #include "sheet/objects/ucalcul.h"
@@ -12,11 +13,18 @@ using platform::TRect;
 
 int32_t LastSegmentId = 0;
 
+int32_t NextSegmentId() {
+  // Stored ids are kept at or below kMaxStoredSegmentId, so only a billion strokes drawn in
+  // one run could reach the end of the range.
+  if (LastSegmentId < std::numeric_limits<int32_t>::max()) ++LastSegmentId;
+  return LastSegmentId;
+}
+
 TSegment::TSegment(uint8_t kind, TLayerHost& host, uint8_t width, TPoint p1, TPoint p2)
-    : TObjetSimple(host, width), kind(kind), id(++LastSegmentId), P1(p1), P2(p2) {}
+    : TObjetSimple(host, width), kind(kind), id(NextSegmentId()), P1(p1), P2(p2) {}
 
 std::unique_ptr<TSegment> TSegment::CreateFromStream(platform::Stream& s, TLayerHost& host,
-                                                     bool renumber) {
+                                                     bool renumber, int32_t* storedIdOut) {
   std::unique_ptr<TSegment> seg(new TSegment(host, Unnumbered{}));
   const uint16_t version = s.readU16();
   const int32_t storedId = version >= 2 ? s.readI32() : 0;
@@ -31,12 +39,13 @@ std::unique_ptr<TSegment> TSegment::CreateFromStream(platform::Stream& s, TLayer
   if (version >= 1) seg->arrows = s.readU8();
   if (version >= 3) seg->Read(s);
   // Numbered only once the whole record is in, so a short record leaves the counter alone.
-  if (version >= 2 && !renumber) {
+  if (version >= 2 && !renumber && storedId > 0 && storedId <= kMaxStoredSegmentId) {
     seg->id = storedId;
-    LastSegmentId = storedId;
+    LastSegmentId = std::max(LastSegmentId, storedId);
   } else {
-    seg->id = ++LastSegmentId;
+    seg->id = NextSegmentId();
   }
+  if (storedIdOut) *storedIdOut = storedId;
   seg->InvalidateBounds();
   return seg;
 }

@@ -9,8 +9,14 @@
 #include "platform/Types.h"
 #include "sheet/objects/uObjet.h"
 
-// Serial number of the last segment made, program-wide; 0 at start and never reset.
+// Serial number of the last segment made, program-wide; 0 at start. It never goes down, so an
+// id once given is never given again and a mark cannot land on another segment.
 extern int32_t LastSegmentId;
+// Stored ids above this are taken as crafted and renumbered on reading: the counter must never
+// be pushed to the end of its range by a file.
+inline constexpr int32_t kMaxStoredSegmentId = int32_t(1) << 30;
+// The next fresh id.
+int32_t NextSegmentId();
 
 class TSegment : public TObjetSimple {
  public:
@@ -19,11 +25,15 @@ class TSegment : public TObjetSimple {
   // Draws a fresh id from LastSegmentId.
   TSegment(uint8_t kind, TLayerHost& host, uint8_t width, platform::TPoint p1, platform::TPoint p2);
 
-  // Reads a record of any version, then invalidates the bounds. With `renumber` (pasting)
-  // or an old record without id the segment takes a fresh id; otherwise it keeps the stored
-  // one and LastSegmentId becomes that value.
+  // Reads a record of any version, then invalidates the bounds. With `renumber` (pasting,
+  // importing), an old record without id or a stored id out of range the segment takes a
+  // fresh id; otherwise it keeps the stored one and LastSegmentId rises to it if lower.
+  // `storedId`, when given, receives the id the record names (0 when it has none), by which
+  // the marks read with it find it.
   static std::unique_ptr<TSegment> CreateFromStream(platform::Stream& s, TLayerHost& host,
-                                                    bool renumber);
+                                                    bool renumber, int32_t* storedId = nullptr);
+  // A fresh id, when the stored one is already taken in the document.
+  void Renumber() { id = NextSegmentId(); }
   void SaveToStream(platform::Stream& s) const override;
 
   // Also makes the segment's marks in the active layer follow, even when s is unchanged.

@@ -69,7 +69,7 @@ struct Editing : ::testing::Test {
   }
   TArc* arc(TPoint centre, int r) {
     active->Arcs.push_back(std::make_unique<TArc>(1, *active, 2, TPoint{-1, 0},
-                                                  TPoint{centre.x + r, centre.y}, centre));
+                                                  TPoint{centre.x + r, centre.y}, centre, true));
     return active->Arcs.back().get();
   }
   int32_t click(int x, int y, bool shift = false) {
@@ -180,15 +180,14 @@ TEST_F(Editing, DeletingASegmentDeletesItsMarksAfterItWithTheirPositions) {
 TEST_F(Editing, AMarkLeftBehindByItsSegmentBecomesAFreePoint) {
   TSegment* s = segment({100, 100}, {300, 100});
   TPointG* m = mark(s, {150, 100});
+  const int32_t id = s->id;
   s->SetSelected(true);
   m->SetSelected(false);  // Shift-click took the mark out of the selection
   first->DeleteSelection();
   ASSERT_EQ(active->Points.size(), 1u);
   EXPECT_EQ(m->segment, nullptr);
-  platform::MemoryStream rec;
-  m->SaveToStream(rec);
-  rec.seek(16);
-  EXPECT_EQ(rec.readI32(), 0);
+  // It still names the segment, so that undoing the deletion makes it a mark again.
+  EXPECT_EQ(m->PendingSegmentId(), id);
 }
 
 TEST_F(Editing, FitSegmentToMarksTakesTheFarthestPair) {
@@ -363,8 +362,8 @@ TEST_F(Editing, ContentBoundsCoverEveryLayerInLayerCoordinates) {
   EXPECT_GT(none.Left, none.Right);
   segment({100, 100}, {300, 100});
   TPage* third = first->LayerAt(2);
-  third->Arcs.push_back(
-      std::make_unique<TArc>(1, *third, 2, TPoint{-1, 0}, TPoint{550, 500}, TPoint{500, 500}));
+  third->Arcs.push_back(std::make_unique<TArc>(1, *third, 2, TPoint{-1, 0}, TPoint{550, 500},
+                                               TPoint{500, 500}, true));
   const platform::TRect r = first->ContentBounds();
   EXPECT_EQ(r, (platform::TRect{86, 86, 556, 556}));
 }

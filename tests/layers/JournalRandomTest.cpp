@@ -36,8 +36,9 @@ struct RandomRun : ::testing::TestWithParam<unsigned> {
     first->SetBounds(0, 0, 794, 1123);
     first->AddLayer();
     first->ActivateOnly(0);
-    journal = std::make_unique<TJournal>(dir, [this]() -> TPage*& { return first; },
-                                         [this]() -> platform::Bitmap& { return paper; });
+    journal = std::make_unique<TJournal>(
+        dir, [this]() -> TPage*& { return first; },
+        [this]() -> platform::Bitmap& { return paper; });
     journal->OpenJournal();
     SetChangeRecorder(journal.get());
   }
@@ -56,14 +57,15 @@ struct RandomRun : ::testing::TestWithParam<unsigned> {
     TPage& a = active();
     switch (pick(8)) {
       case 0: {  // a stroke fitted to a segment
-        a.Segments.push_back(std::make_unique<TSegment>(1, a, uint8_t(1 + pick(3)), point(), point()));
+        a.Segments.push_back(
+            std::make_unique<TSegment>(1, a, uint8_t(1 + pick(3)), point(), point()));
         ChangeRecorder()->RecordChange(1, a);
         break;
       }
       case 1: {  // a compass arc
         const TPoint c = point();
         a.Arcs.push_back(std::make_unique<TArc>(1, a, 2, TPoint{c.x, c.y - 40},
-                                                TPoint{c.x + 40, c.y}, c));
+                                                TPoint{c.x + 40, c.y}, c, false));
         ChangeRecorder()->RecordChange(3, a);
         break;
       }

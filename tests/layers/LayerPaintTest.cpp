@@ -108,8 +108,8 @@ TEST(LayerObjects, EveryKindShowsOnTheRenderedPanel) {
       std::make_unique<TSegment>(1, *layer, 3, TPoint{20, 60}, TPoint{80, 60}));
   layer->Points.push_back(std::make_unique<TPointG>(TPoint{150, 150}, nullptr, *layer, 1));
   layer->Points.back()->color = blue;
-  layer->Arcs.push_back(
-      std::make_unique<TArc>(1, *layer, 3, TPoint{-1, 0}, TPoint{250, 100}, TPoint{200, 100}));
+  layer->Arcs.push_back(std::make_unique<TArc>(1, *layer, 3, TPoint{-1, 0}, TPoint{250, 100},
+                                               TPoint{200, 100}, true));
   platform::Font font;
   font.size = 20;
   font.color = black;

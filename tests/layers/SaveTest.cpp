@@ -39,6 +39,11 @@ Bytes& point(Bytes& b, int32_t x, int32_t y, int32_t segmentId, std::vector<int3
 Bytes& label(Bytes& b, const std::string& s, int32_t x, int32_t y) {
   return b.u16(1).u8(1).i32(0).str(text("Arial")).i32(12).u8(0).pt(x, y).str(text(s)).i32(0);
 }
+// As the current version writes it (ASCII text: its UTF-8 is the same bytes).
+Bytes& labelV2(Bytes& b, const std::string& s, int32_t x, int32_t y) {
+  b.u16(2).u8(1).i32(0).str(text("Arial")).i32(12).u8(0).pt(x, y).str(text(s)).i32(0);
+  return b.str(text(s)).str(text("Arial"));
+}
 // A 2 x 1 picture, 24 bits bottom-up: a blue pixel then a red one, rows padded to 8 bytes.
 Bytes& bitmap2x1(Bytes& b) {
   b.u16(0x4D42).i32(62).u16(0).u16(0).i32(54);
@@ -96,7 +101,9 @@ struct Doc : ::testing::Test {
   }
 };
 
-TEST_F(Doc, GoldenBlockFileReadsAndWritesBackByteForByte) {
+// Both layers of this file hold a segment with id 7 and a mark naming 7, as files written
+// before ids were kept unique may.
+TEST_F(Doc, GoldenBlockFileReadsWithEveryMarkOnItsOwnLayersSegment) {
   Bytes b;
   b.u16(2).u8(0);
   defaultOptions(b);
@@ -131,10 +138,9 @@ TEST_F(Doc, GoldenBlockFileReadsAndWritesBackByteForByte) {
   EXPECT_EQ(first->boundsRect(), (platform::TRect{0, 0, 794, 1123}));
   for (TPage* l : {first, second}) {
     ASSERT_EQ(l->Segments.size(), 1u);
-    EXPECT_EQ(l->Segments[0]->id, 7);
     EXPECT_EQ(l->Segments[0]->P2, (platform::TPoint{110, 20}));
     ASSERT_EQ(l->Points.size(), 1u);
-    EXPECT_EQ(l->Points[0]->segment, l->FindSegmentById(7));
+    EXPECT_EQ(l->Points[0]->segment, l->Segments[0].get());
     ASSERT_EQ(l->Labels.size(), 1u);
     EXPECT_EQ(l->Labels[0]->Text(), "A");
     ASSERT_TRUE(l->Background);
@@ -148,19 +154,25 @@ TEST_F(Doc, GoldenBlockFileReadsAndWritesBackByteForByte) {
   EXPECT_FALSE(second->Active);
   EXPECT_TRUE(second->OnLayersChanged);
 
+  // The first keeps its id; the repeated one is renumbered, past every id in use.
+  EXPECT_EQ(first->Segments[0]->id, 7);
+  EXPECT_GT(second->Segments[0]->id, 7);
+  EXPECT_GE(LastSegmentId, second->Segments[0]->id);
+
+  // Written and read again, the document comes back the same, bytes included.
   MemoryStream out;
   WriteBlockFile(out, *first, doc);
-  std::vector<uint8_t> want = b.b;
-  // The bounds stored were 1, 2, 3, 4: written back they are the page's.
-  Bytes stored, page;
-  stored.i32(1).i32(2).i32(3).i32(4);
-  page.i32(0).i32(0).i32(794).i32(1123);
-  for (int n = 0; n < 2; ++n) {
-    auto at = std::search(want.begin(), want.end(), stored.b.begin(), stored.b.end());
-    ASSERT_NE(at, want.end());
-    std::copy(page.b.begin(), page.b.end(), at);
-  }
-  EXPECT_EQ(out.bytes(), want);
+  renew();
+  MemoryStream again(out.bytes());
+  TBlockDocument doc2;
+  ReadBlockFile(again, *first, doc2);
+  ASSERT_EQ(first->LayerCount(), 2);
+  for (TPage* l : {first, first->Next}) EXPECT_EQ(l->Points[0]->segment, l->Segments[0].get());
+  MemoryStream out2;
+  WriteBlockFile(out2, *first, doc2);
+  EXPECT_EQ(out2.bytes(), out.bytes());
+  // Only the ids, the labels' appended UTF-8 and the bounds differ from the golden file.
+  EXPECT_EQ(out.bytes().size(), b.b.size() + 2 * (4 + 1 + 4 + 5));
 }
 
 // Older versions lack sections; later ones read as the highest known.
@@ -280,14 +292,20 @@ TEST_F(Doc, GoldenLayerFileHoldsTheActiveLayerOnly) {
   b.i32(0).i32(0).i32(0).u8(0);
   EXPECT_EQ(written(WriteLayerFile), b.b);
 
-  // Read back into the first layer of another document.
+  // Read back into the first layer of another document: the segment takes a fresh id, as
+  // the file's may already be in use there.
   renew();
+  const int32_t last = LastSegmentId;
   MemoryStream in(b.b);
   ReadLayerFile(in, *first);
   EXPECT_EQ(in.position(), in.size());
   ASSERT_EQ(first->Segments.size(), 1u);
-  EXPECT_EQ(first->Segments[0]->id, 7);
-  EXPECT_EQ(written(WriteLayerFile), b.b);
+  EXPECT_EQ(first->Segments[0]->id, last + 1);
+  Bytes again;
+  again.u16(0).u16(2).i32(0);
+  segment(again.i32(1), last + 1, 10, 20, 110, 20);
+  again.i32(0).i32(0).i32(0).u8(0);
+  EXPECT_EQ(written(WriteLayerFile), again.b);
 
   for (size_t n = 0; n < b.b.size(); ++n) {
     renew();
@@ -351,15 +369,18 @@ TEST_F(Doc, ImportAppendsRenumbersGroupsAndKeepsTheLayerAttributes) {
   point(b.i32(1), 60, 20, 40, {7, 8});  // two groups new to the map
   b.i32(0).i32(0).u8(0);
   MemoryStream in(b.b);
+  const int32_t last = LastSegmentId;
   ReadLayerFile(in, *first);
 
   ASSERT_EQ(first->Segments.size(), 5u);
   EXPECT_EQ(first->Segments[2]->Entries(), (std::vector<int32_t>{3}));
   EXPECT_EQ(first->Segments[3]->Entries(), (std::vector<int32_t>{3}));
   EXPECT_EQ(first->Segments[4]->Entries(), (std::vector<int32_t>{4}));
-  EXPECT_EQ(first->Segments[2]->id, 40);
+  EXPECT_EQ(first->Segments[2]->id, last + 1);
+  EXPECT_EQ(first->Segments[4]->id, last + 3);
   ASSERT_EQ(first->Points.size(), 1u);
-  EXPECT_EQ(first->Points[0]->Entries(), (std::vector<int32_t>{5, 5}));
+  // Distinct groups stay distinct, and nested ones nested.
+  EXPECT_EQ(first->Points[0]->Entries(), (std::vector<int32_t>{5, 6}));
   EXPECT_EQ(first->Points[0]->segment, first->Segments[2].get());
   // The picture stays: the file has none.
   ASSERT_TRUE(first->Background);
@@ -411,7 +432,7 @@ TEST_F(Doc, GoldenSnapshotRestoresTheLayer) {
 
   Bytes b;
   b.i32(1).u8(1).u8(0).str(text("deux")).i32(0).i32(0).i32(0).i32(0);
-  label(b.i32(1), "A", 30, 40);
+  labelV2(b.i32(1), "A", 30, 40);
   bitmap2x1(b.u8(1)).i32(5).i32(6);
   EXPECT_EQ(written(WriteLayerSnapshot), b.b);
 
@@ -449,8 +470,8 @@ TEST_F(Doc, ThreeLayersRoundTrip) {
       std::make_unique<TSegment>(1, *third, 3, platform::TPoint{1, 2}, platform::TPoint{30, 40}));
   third->Background = std::make_unique<Bitmap>(3, 2, kYellow);
   first->Arcs.push_back(std::make_unique<TArc>(0, *first, 2, platform::TPoint{100, 50},
-                                               platform::TPoint{50, 100},
-                                               platform::TPoint{50, 50}));
+                                               platform::TPoint{50, 100}, platform::TPoint{50, 50},
+                                               false));
   MemoryStream out;
   TBlockDocument doc;
   WriteBlockFile(out, *first, doc);

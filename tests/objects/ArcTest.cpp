@@ -21,8 +21,8 @@ constexpr TColor kRed = platform::clRed;
 
 // The upper right quarter of the circle of radius 50 around (100, 100).
 std::unique_ptr<TArc> Quarter(FakeHost& host, uint8_t width = 1) {
-  return std::make_unique<TArc>(1, host, width, TPoint{100, 50}, TPoint{150, 100},
-                                TPoint{100, 100});
+  return std::make_unique<TArc>(1, host, width, TPoint{100, 50}, TPoint{150, 100}, TPoint{100, 100},
+                                false);
 }
 
 // Version, kind, visible, colour, width, start, end, centre, box, angles: the fields common
@@ -95,8 +95,8 @@ TEST(Arc, CreateDerivesRadiusAnglesBoxAndBounds) {
   // Box widened by 6, in panel coordinates.
   EXPECT_EQ(a->GetBounds(), (TRect{54, 64, 166, 176}));
 
-  // A non-integer radius rounds each box side on its own; a negative end x makes it full.
-  TArc c(1, host, 1, {-1, 0}, {103, 102}, {100, 100});
+  // A non-integer radius rounds each box side on its own; a full circle has no angles.
+  TArc c(1, host, 1, {-1, 0}, {103, 102}, {100, 100}, true);
   EXPECT_TRUE(c.full);
   EXPECT_EQ(c.startAngle, 0.0);
   EXPECT_EQ(c.endAngle, 0.0);
@@ -134,7 +134,7 @@ TEST(Arc, HitTestOnTheUpperRightQuarter) {
 TEST(Arc, HitTestWrapsAroundAngleZeroWhenEndIsNotAfterStart) {
   FakeHost host;
   // From straight down (3pi/2) counter-clockwise to straight up (pi/2): the right half.
-  TArc a(1, host, 1, {100, 50}, {100, 150}, {100, 100});
+  TArc a(1, host, 1, {100, 50}, {100, 150}, {100, 100}, false);
   ASSERT_DOUBLE_EQ(a.startAngle, 3 * kPi / 2);
   ASSERT_DOUBLE_EQ(a.endAngle, kPi / 2);
   EXPECT_TRUE(a.HitTest(148, 100));  // angle 0
@@ -147,7 +147,7 @@ TEST(Arc, HitToleranceIsFivePixelsWhateverTheWidth) {
   FakeHost host;
   for (uint8_t w : {1, 4, 20}) {
     // Radius 45 around (100, 100): box (55, 55)-(145, 145).
-    TArc a(1, host, w, {100, 55}, {145, 100}, {100, 100});
+    TArc a(1, host, w, {100, 55}, {145, 100}, {100, 100}, false);
     EXPECT_TRUE(a.HitTest(130, 60)) << int(w);   // distance 50
     EXPECT_FALSE(a.HitTest(124, 55)) << int(w);  // distance 51
     EXPECT_TRUE(a.HitTest(124, 68)) << int(w);   // distance 40
@@ -202,7 +202,7 @@ TEST(Arc, MirrorSwapsTheEndsAndKeepsTheBoxOrdered) {
 
 TEST(Arc, MirrorOfAFullCircleKeepsItsMarkerAndInvalidatesBothPlaces) {
   FakeHost host(700, 300);
-  TArc a(1, host, 1, {-150, 0}, {150, 100}, {100, 100});
+  TArc a(1, host, 1, {-150, 0}, {150, 100}, {100, 100}, true);
   const TRect before = a.GetBounds();
   host.panel.render();
   a.Mirror(1, 300, 0);
@@ -232,7 +232,7 @@ TEST(Arc, QuarterTurnOrdersTheBoxAndTurnsBack) {
   EXPECT_EQ(a->boxTopLeft, (TPoint{50, 50}));
   EXPECT_EQ(a->boxBottomRight, (TPoint{150, 150}));
 
-  TArc full(1, host, 1, {-150, 0}, {150, 100}, {100, 100});
+  TArc full(1, host, 1, {-150, 0}, {150, 100}, {100, 100}, true);
   full.QuarterTurn(true, 400, 300);
   EXPECT_EQ(full.endPoint, (TPoint{-150, 0}));
   EXPECT_EQ(full.startPoint, (TPoint{100, 250}));
@@ -241,7 +241,7 @@ TEST(Arc, QuarterTurnOrdersTheBoxAndTurnsBack) {
 TEST(Arc, RotationStartsEachStepFromTheOrigin) {
   FakeHost host;
   auto a = Quarter(host);
-  TArc full(1, host, 1, {-150, 0}, {150, 100}, {100, 100});
+  TArc full(1, host, 1, {-150, 0}, {150, 100}, {100, 100}, true);
   a->StoreRotationOrigin();
   full.StoreRotationOrigin();
   // 90 steps of one degree each, clockwise on screen about (200, 100).
@@ -268,7 +268,7 @@ TEST(Arc, RotationStartsEachStepFromTheOrigin) {
 TEST(Arc, MoveByShiftsEverythingButTheFullCircleMarker) {
   FakeHost host;
   auto a = Quarter(host);
-  TArc full(1, host, 1, {-150, 0}, {150, 100}, {100, 100});
+  TArc full(1, host, 1, {-150, 0}, {150, 100}, {100, 100}, true);
   a->MoveBy(30, -20);
   full.MoveBy(30, -20);
   EXPECT_EQ(a->centre, (TPoint{130, 80}));
@@ -415,7 +415,11 @@ TEST(Arc, RecordVersion1RoundTripsAndFailsCleanlyWhenCut) {
   EXPECT_FALSE(a->full);
   EXPECT_EQ(a->Entries(), (std::vector<int32_t>{3, 7}));
   EXPECT_EQ(host.panel.pendingRect(), a->GetBounds());
-  EXPECT_EQ(Written(*a), rec.b);
+  // Written back as version 2: the same fields, then the full-circle flag.
+  Bytes expected = rec;
+  expected.b[0] = 2;
+  expected.u8(0);
+  EXPECT_EQ(Written(*a), expected.b);
 
   for (size_t n = 0; n < rec.b.size(); ++n) {
     std::vector<uint8_t> cut(rec.b.begin(), rec.b.begin() + n);
@@ -437,15 +441,46 @@ TEST(Arc, RecordVersion0KeepsStoredAnglesAndBoxAndFailsCleanlyWhenCut) {
   EXPECT_EQ(a->radius, 50.0);
   EXPECT_TRUE(a->Entries().empty());
 
-  // Written back as version 1 with an empty group stack.
+  // Written back as version 2 with an empty group stack, not full.
   Bytes expected = rec;
-  expected.b[0] = 1;
-  expected.i32(0);
+  expected.b[0] = 2;
+  expected.i32(0).u8(0);
   EXPECT_EQ(Written(*a), expected.b);
 
   for (size_t n = 0; n < rec.b.size(); ++n) {
     std::vector<uint8_t> cut(rec.b.begin(), rec.b.begin() + n);
     EXPECT_THROW(Read(cut, host), platform::StreamError) << n << " bytes";
+  }
+}
+
+// The flag of its own, not the sign of the end point's x, says whether an arc is a circle:
+// arcs and circles moved or drawn left of the page come back as they were.
+TEST(Arc, ArcsAndCirclesKeepTheirKindWhereverTheyAre) {
+  struct Case {
+    const char* name;
+    TPoint end;
+    bool full;
+    int32_t dx;
+  };
+  const Case cases[] = {
+      {"arc moved left of the page", {100, 50}, false, -160},
+      {"arc whose end is at x = 0", {100, 50}, false, -100},
+      {"arc in place", {100, 50}, false, 0},
+      {"circle whose marker lies on the page", {100, 50}, true, 0},
+      {"circle moved left of the page", {100, 50}, true, -160},
+      {"circle with a negative marker", {-150, 0}, true, 0},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    TArc a(1, host, 2, c.end, {150, 100}, {100, 100}, c.full);
+    a.MoveBy(c.dx, 0);
+    auto back = Read(Written(a), host);
+    EXPECT_EQ(back->full, c.full) << c.name;
+    EXPECT_EQ(back->startPoint, a.startPoint) << c.name;
+    EXPECT_EQ(back->endPoint, a.endPoint) << c.name;
+    EXPECT_EQ(back->startAngle, a.startAngle) << c.name;
+    EXPECT_EQ(back->endAngle, a.endAngle) << c.name;
+    EXPECT_EQ(Written(*back), Written(a)) << c.name;
   }
 }
 
@@ -461,7 +496,7 @@ TEST(Arc, PlainArcUsesThePenWithoutAntiAliasing) {
     canvas.setPenWidth(1);
     canvas.setBrushColor(0x000000);
     canvas.setBrushStyle(platform::BrushStyle::Solid);
-    DrawPlainArc(canvas, {100, 100}, {150, 100}, c.end);
+    DrawPlainArc(canvas, {100, 100}, {150, 100}, c.end, c.full);
     ForEachPainted(host, [&](int x, int y) {
       EXPECT_EQ(host.pixel(x, y), 0x00FF00u) << x << "," << y;
       if (!c.full) {

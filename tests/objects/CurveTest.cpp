@@ -65,17 +65,24 @@ TEST(CurveRecognition, SegmentEndsTakesTheLastExtremePointsAlongTheLongerSide) {
   struct Case {
     const char* name;
     std::vector<TPoint> pts;
-    TRect ends;
+    std::optional<TSegmentEnds> ends;
   };
   const Case cases[] = {
-      {"wider than tall", {{10, 10}, {50, 12}, {90, 11}}, {10, 10, 90, 11}},
-      {"taller, last largest y wins", {{10, 10}, {12, 60}, {11, 60}}, {10, 10, 11, 60}},
+      {"wider than tall", {{10, 10}, {50, 12}, {90, 11}}, TSegmentEnds{{10, 10}, {90, 11}}},
+      {"taller, last largest y wins",
+       {{10, 10}, {12, 60}, {11, 60}},
+       TSegmentEnds{{10, 10}, {11, 60}}},
       {"goes back over itself",
        {{10, 10}, {90, 12}, {50, 11}, {10, 13}, {90, 14}},
-       {10, 13, 90, 14}},
-      {"square extent uses y", {{0, 10}, {10, 0}, {5, 10}}, {10, 0, 5, 10}},
-      {"all points coincide", {{7, 8}, {7, 8}, {7, 8}}, {7, 8, -1, -1}},
-      {"one point", {{7, 8}}, {-1, -1, -1, -1}},
+       TSegmentEnds{{10, 13}, {90, 14}}},
+      {"square extent uses y", {{0, 10}, {10, 0}, {5, 10}}, TSegmentEnds{{10, 0}, {5, 10}}},
+      // The page's edge and beyond are places like any other.
+      {"starts at the left edge", {{0, 40}, {60, 41}, {120, 40}}, TSegmentEnds{{0, 40}, {120, 40}}},
+      {"ends left of the page", {{80, 5}, {-1, 5}}, TSegmentEnds{{-1, 5}, {80, 5}}},
+      {"up to the top edge", {{30, 90}, {30, 0}}, TSegmentEnds{{30, 0}, {30, 90}}},
+      {"from (-1, -1)", {{-1, -1}, {50, -1}}, TSegmentEnds{{-1, -1}, {50, -1}}},
+      {"all points coincide", {{7, 8}, {7, 8}, {7, 8}}, std::nullopt},
+      {"one point", {{7, 8}}, std::nullopt},
   };
   FakeHost host;
   for (const Case& c : cases) EXPECT_EQ(MakeCurve(host, c.pts).SegmentEnds(), c.ends) << c.name;
@@ -88,22 +95,29 @@ TEST(CurveRecognition, ArcSweepKeepsTheWidestSweepAndMarksAFullTurn) {
   struct Case {
     const char* name;
     std::vector<TPoint> pts;
-    TRect sweep;
+    std::optional<TArcSweep> sweep;
   };
   const Case cases[] = {
-      {"half turn", {a0, a90, a180}, {150, 100, 50, 100}},
-      {"half turn drawn backwards", {a180, a90, a0}, {150, 100, 50, 100}},
-      {"quarter forward and back", {a0, a45, a90, a45, a0}, {150, 100, 100, 50}},
-      {"back over part, then further", {a0, a90, a45, a135}, {150, 100, 65, 65}},
-      {"back past the start", {a0, a90, a0, a315}, {135, 135, 100, 50}},
+      {"half turn", {a0, a90, a180}, TArcSweep{{150, 100}, {50, 100}, false}},
+      {"half turn drawn backwards", {a180, a90, a0}, TArcSweep{{150, 100}, {50, 100}, false}},
+      {"quarter forward and back",
+       {a0, a45, a90, a45, a0},
+       TArcSweep{{150, 100}, {100, 50}, false}},
+      {"back over part, then further", {a0, a90, a45, a135}, TArcSweep{a0, a135, false}},
+      {"back past the start", {a0, a90, a0, a315}, TArcSweep{{135, 135}, {100, 50}, false}},
       // 270 to 45 is three eighths forward: the sweep passes a full turn at a45 and stops.
-      {"full turn and more", {a0, a90, a180, a270, a45, a90}, {150, 100, -135, 65}},
-      {"exact half turn counts backward", {a0, a180}, {50, 100, 150, 100}},
-      {"one point", {a0}, {0, 0, 0, 0}},
+      {"full turn and more", {a0, a90, a180, a270, a45, a90}, TArcSweep{a0, a45, true}},
+      {"exact half turn counts backward", {a0, a180}, TArcSweep{{50, 100}, {150, 100}, false}},
+      {"one point", {a0}, std::nullopt},
   };
   FakeHost host;
   for (const Case& c : cases)
     EXPECT_EQ(MakeCurve(host, c.pts).ArcSweep({100, 100}), c.sweep) << c.name;
+  // Left of the page, where x is negative, an arc is still an arc.
+  const TPoint centre{-20, 100};
+  const auto left = MakeCurve(host, {{30, 100}, {-20, 50}, {-70, 100}}).ArcSweep(centre);
+  ASSERT_TRUE(left.has_value());
+  EXPECT_EQ(*left, (TArcSweep{{30, 100}, {-70, 100}, false}));
 }
 
 TEST(CurveRecognition, AngleStepWrapsAroundTheZeroDirection) {
@@ -250,7 +264,7 @@ TEST(CurveDrawing, CompassPreviewPaintsAPictureWithoutAPanel) {
   EXPECT_EQ(CountPixels(host.picture, kBlue, {40, 102, 160, 160}), 0);
   for (TPoint p : {TPoint{100, 150}, TPoint{135, 135}, TPoint{150, 100}, TPoint{135, 65}})
     c.AddCompassPoint(p, centre);
-  EXPECT_LT(c.ArcSweep(centre).Right, 0);
+  EXPECT_TRUE(c.ArcSweep(centre)->full);
   EXPECT_GT(CountPixels(host.picture, kBlue, {40, 102, 160, 160}), 0);
 
   c.Mirror(1, 150, 150);  // no panel to invalidate

@@ -362,6 +362,11 @@ Bytes labelRecord(uint16_t version, uint8_t style) {
   return r;
 }
 
+// What version 2 appends: the text and the font name again, in UTF-8.
+Bytes& utf8Tail(Bytes& r) {
+  return r.str({0xC3, 0xA9, 0x74, 0xC3, 0xA9}).str({'A', 'r', 'i', 'a', 'l'});
+}
+
 std::vector<uint8_t> save(const TLibelle& label) {
   platform::MemoryStream out;
   label.SaveToStream(out);
@@ -394,7 +399,9 @@ TEST_F(LabelTest, ReadsAndWritesVersionOne) {
   EXPECT_EQ(label->top(), -3 + kOrigin.y);
   EXPECT_GT(label->width(), 0);  // sized to its text
 
-  EXPECT_EQ(save(*label), v1.b);
+  Bytes current = labelRecord(2, 0x05);
+  current.i32(2).i32(7).i32(3);
+  EXPECT_EQ(save(*label), utf8Tail(current).b);
 }
 
 TEST_F(LabelTest, ReadsVersionZeroWithoutGroups) {
@@ -405,9 +412,9 @@ TEST_F(LabelTest, ReadsVersionZeroWithoutGroups) {
   EXPECT_TRUE(label->Entries().empty());
   EXPECT_EQ(label->Text(), "été");
 
-  Bytes current = labelRecord(1, 0x00);
+  Bytes current = labelRecord(2, 0x00);
   current.i32(0);
-  EXPECT_EQ(save(*label), current.b);
+  EXPECT_EQ(save(*label), utf8Tail(current).b);
 }
 
 TEST_F(LabelTest, StyleBitsMapToTheirOwnFlags) {
@@ -416,8 +423,9 @@ TEST_F(LabelTest, StyleBitsMapToTheirOwnFlags) {
     bool Font::*flag;
   } cases[] = {{1, &Font::bold}, {2, &Font::italic}, {4, &Font::underline}, {8, &Font::strikeOut}};
   for (const Case& c : cases) {
-    Bytes r = labelRecord(1, c.bit);
+    Bytes r = labelRecord(2, c.bit);
     r.i32(0);
+    utf8Tail(r);
     platform::MemoryStream in(r.b);
     auto label = TLibelle::CreateFromStream(in, host);
     const Font& f = label->GetFont();
@@ -431,7 +439,10 @@ TEST_F(LabelTest, EveryCutRecordThrows) {
   Bytes v1 = labelRecord(1, 0x03);
   v1.i32(2).i32(7).i32(3);
   Bytes v0 = labelRecord(0, 0x03);
-  for (const std::vector<uint8_t>* full : {&v1.b, &v0.b})
+  Bytes v2 = labelRecord(2, 0x03);
+  v2.i32(0);
+  utf8Tail(v2);
+  for (const std::vector<uint8_t>* full : {&v2.b, &v1.b, &v0.b})
     for (size_t n = 0; n < full->size(); ++n) {
       platform::MemoryStream in(std::vector<uint8_t>(full->begin(), full->begin() + n));
       EXPECT_THROW(TLibelle::CreateFromStream(in, host), platform::StreamError)
@@ -447,9 +458,34 @@ TEST_F(LabelTest, SavesWhatItWasCreatedWith) {
   TLibelle label({25, -3}, host, f, "été");
   label.PushGroup(7);
   label.PushGroup(3);
-  Bytes expected = labelRecord(1, 0x03);
+  Bytes expected = labelRecord(2, 0x03);
   expected.i32(2).i32(7).i32(3);
-  EXPECT_EQ(save(label), expected.b);
+  EXPECT_EQ(save(label), utf8Tail(expected).b);
+}
+
+// Everyday geometry symbols lie outside Windows-1252; they read back as typed.
+TEST_F(LabelTest, AnyTextReadsBackAsTyped) {
+  for (const char* text : {"∠ABC = 90°, π ≈ 3,14", "A → B, x ≤ 2", "été", "", "Δ√∞ 🙂"}) {
+    Font f = arial(12, 0x00123456);
+    f.name = "Ægyptienne ≈";
+    TLibelle label({10, 20}, host, f, text);
+    platform::MemoryStream out;
+    label.SaveToStream(out);
+    platform::MemoryStream in(out.bytes());
+    auto back = TLibelle::CreateFromStream(in, host);
+    EXPECT_EQ(in.remaining(), 0u) << text;
+    EXPECT_EQ(back->Text(), text);
+    EXPECT_EQ(back->GetFont().name, f.name) << text;
+    EXPECT_EQ(save(*back), out.bytes()) << text;
+  }
+}
+
+TEST_F(LabelTest, MalformedUtf8IsRefused) {
+  Bytes r = labelRecord(2, 0x00);
+  r.i32(0).str({0x41, 0xC3}).str({'A'});  // a sequence cut short
+  platform::MemoryStream in(r.b);
+  EXPECT_THROW(TLibelle::CreateFromStream(in, host), platform::StreamError);
+  EXPECT_EQ(host.panel.controls().size(), 0u);
 }
 
 }  // namespace

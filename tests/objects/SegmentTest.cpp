@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -368,26 +369,41 @@ TEST(SegmentStream, EveryVersionReadsAndWritesBackAsCurrent) {
 }
 
 TEST(SegmentStream, RenumberFlagAndStoredIds) {
+  const auto withId = [](int32_t id) {
+    Bytes b;
+    Body(b.u16(3).i32(id)).u8(2).i32(0);
+    return b.b;
+  };
   struct Case {
     const char* name;
     std::vector<uint8_t> record;
     bool renumber;
-    int32_t lastBefore, id;
+    int32_t lastBefore, id, lastAfter, stored;
   };
   const Case cases[] = {
-      {"stored id kept, counter lowered to it", V3(), false, 100, 77},
-      {"stored id kept, counter raised to it", V2(), false, 5, 77},
-      {"pasting renumbers", V3(), true, 100, 101},
-      {"pasting renumbers v2", V2(), true, 5, 6},
-      {"no stored id", V1(), false, 100, 101},
+      // The counter never goes down: a segment drawn next must not take an id in use.
+      {"stored id kept, counter stays above it", V3(), false, 100, 77, 100, 77},
+      {"stored id kept, counter raised to it", V2(), false, 5, 77, 77, 77},
+      {"pasting renumbers", V3(), true, 100, 101, 101, 77},
+      {"pasting renumbers v2", V2(), true, 5, 6, 6, 77},
+      {"no stored id", V1(), false, 100, 101, 101, 0},
+      {"zero id renumbered", withId(0), false, 10, 11, 11, 0},
+      {"negative id renumbered", withId(-4), false, 10, 11, 11, -4},
+      // A crafted id must not push the counter to the end of its range.
+      {"id beyond the range renumbered", withId(std::numeric_limits<int32_t>::max()), false, 10, 11,
+       11, std::numeric_limits<int32_t>::max()},
+      {"largest id kept", withId(kMaxStoredSegmentId), false, 10, kMaxStoredSegmentId,
+       kMaxStoredSegmentId, kMaxStoredSegmentId},
   };
   for (const Case& c : cases) {
     FakeHost host(400, 500);
     LastSegmentId = c.lastBefore;
     platform::MemoryStream in(c.record);
-    auto s = TSegment::CreateFromStream(in, host, c.renumber);
+    int32_t stored = -1;
+    auto s = TSegment::CreateFromStream(in, host, c.renumber, &stored);
     EXPECT_EQ(s->id, c.id) << c.name;
-    EXPECT_EQ(LastSegmentId, c.id) << c.name;
+    EXPECT_EQ(LastSegmentId, c.lastAfter) << c.name;
     EXPECT_EQ(in.remaining(), 0u) << c.name;  // a stored id is consumed either way
+    EXPECT_EQ(stored, c.stored) << c.name;
   }
 }
