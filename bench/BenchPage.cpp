@@ -74,8 +74,8 @@ std::vector<Layer> MakeGeometry() {
       };
       const bool full = uniform(0, 3) == 0;
       const TPoint s = onCircle(real(0, kTurn));
-      const TPoint e = full ? TPoint{-1, -1} : onCircle(real(0, kTurn));
-      l.arcs.push_back({stroke(), c, s, e});
+      const TPoint e = onCircle(real(0, kTurn));
+      l.arcs.push_back({stroke(), c, s, e, full});
     }
   }
   return layers;
@@ -110,7 +110,7 @@ void Fill(TPage& layer, const Layer& g, unsigned kinds) {
   if (kinds & kArcs)
     for (const Arc& a : g.arcs) {
       auto o = std::make_unique<TArc>(uint8_t(1), layer, uint8_t(a.width), a.end, a.start, a.centre,
-                                      a.end.x < 0);
+                                      a.full);
       o->color = a.colour;
       layer.Arcs.push_back(std::move(o));
     }

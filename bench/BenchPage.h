@@ -35,7 +35,8 @@ struct Cross : Stroke {
   platform::TPoint at;
 };
 struct Arc : Stroke {
-  platform::TPoint centre, start, end;  // end.x < 0: a full circle
+  platform::TPoint centre, start, end;
+  bool full = false;
 };
 struct Layer {
   std::vector<Curve> curves;

@@ -1,6 +1,8 @@
 // DrawAALine against QPainter's own anti-aliased drawLine on an image of the same size and
 // format. Each iteration draws the same set of lines of one length at several angles; the
 // summary prints ours/Qt per width and length and per width overall.
+// Then figures with coordinates far beyond the image (as a crafted file may hold) against
+// page-sized ones: their cost should follow what is visible, not the whole figure.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -71,6 +73,57 @@ void QtLine(benchmark::State& state, int width, int length, Qt::PenCapStyle cap)
   state.SetItemsProcessed(state.iterations() * int64_t(lines.size()));
 }
 
+// One figure crossing the image, drawn with width 3.
+struct Figure {
+  const char* name;
+  void (*draw)(platform::Canvas&);
+};
+
+constexpr int kHugeRadius = 300000000;
+const platform::TColor kInk = platform::rgb(200, 30, 40);
+
+const Figure kFigures[] = {
+    {"PageLine",
+     [](platform::Canvas& c) {
+       DrawAALine(100, 300, 1100, 900, 3, bmBackground, platform::clWhite, kInk, c);
+     }},
+    {"HugeLine",
+     [](platform::Canvas& c) {
+       DrawAALine(-2000000000, 300, 2000000000, 900, 3, bmBackground, platform::clWhite, kInk, c);
+     }},
+    {"PageCircle",
+     [](platform::Canvas& c) {
+       DrawAACircle(kSize / 2, kSize / 2, 500, 3, bmBackground, platform::clWhite, kInk, c);
+     }},
+    // The top of the circle runs across the middle of the image.
+    {"HugeCircle",
+     [](platform::Canvas& c) {
+       DrawAACircle(kSize / 2, kSize / 2 + kHugeRadius, kHugeRadius, 3, bmBackground,
+                    platform::clWhite, kInk, c);
+     }},
+    {"PageArc",
+     [](platform::Canvas& c) {
+       DrawAAArc(kSize / 2, kSize / 2, 500, 3, {kSize / 2 + 500, kSize / 2},
+                 {kSize / 2 - 500, kSize / 2}, 0, platform::clWhite, kInk, c);
+     }},
+    {"HugeArc",
+     [](platform::Canvas& c) {
+       DrawAAArc(kSize / 2, kSize / 2 + kHugeRadius, kHugeRadius, 3,
+                 {kSize / 2 + kHugeRadius, kSize / 2 + kHugeRadius},
+                 {kSize / 2 - kHugeRadius, kSize / 2 + kHugeRadius}, 0, platform::clWhite, kInk, c);
+     }},
+};
+
+void DrawFigure(benchmark::State& state, const Figure* f) {
+  platform::Bitmap bmp(kSize, kSize, platform::clWhite);
+  platform::Canvas canvas(bmp);
+  for (auto _ : state) {
+    f->draw(canvas);
+    benchmark::DoNotOptimize(bmp.scanLine(kSize / 2));
+    benchmark::ClobberMemory();
+  }
+}
+
 std::string Name(const char* impl, int width, int length) {
   return std::string(impl) + "/w" + std::to_string(width) + "/len" + std::to_string(length);
 }
@@ -84,6 +137,8 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(Name("QtFlat", w, len).c_str(), QtLine, w, len, Qt::FlatCap);
       benchmark::RegisterBenchmark(Name("QtRound", w, len).c_str(), QtLine, w, len, Qt::RoundCap);
     }
+  for (const Figure& f : kFigures)
+    benchmark::RegisterBenchmark(f.name, DrawFigure, &f)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
@@ -108,6 +163,14 @@ int main(int argc, char** argv) {
           "width %d: summed time %.3f vs flat, %.3f vs round; geometric mean %.3f vs "
           "flat, %.3f vs round\n",
           w, ours / flat, ours / round, std::exp(logFlat / n), std::exp(logRound / n));
+  }
+
+  std::printf("\nhuge/page (time per figure; near 1 when the cost follows what is visible)\n");
+  for (const char* kind : {"Line", "Circle", "Arc"}) {
+    const double page = collector.median(std::string("Page") + kind);
+    const double huge = collector.median(std::string("Huge") + kind);
+    if (page > 0 && huge > 0)
+      std::printf("%-7s page %12.1f  huge %14.1f  ratio %10.2f\n", kind, page, huge, huge / page);
   }
   benchmark::Shutdown();
   return 0;

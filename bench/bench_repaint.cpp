@@ -121,7 +121,7 @@ void DrawQt(QPainter& p, const Layer& l, unsigned kinds, Qt::PenCapStyle cap,
       pen(a);
       const int r = Nearest(Distance(a.start, a.centre));
       const QRect box(a.centre.x - r, a.centre.y - r, 2 * r, 2 * r);
-      if (a.end.x < 0) {
+      if (a.full) {
         p.drawEllipse(box);
       } else {
         int start16, span16;

@@ -1,7 +1,9 @@
 #include "UligneAA.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "sheet/objects/ucalcul.h"
@@ -13,6 +15,7 @@ namespace {
 
 // Coordinates are widened to 64 bits inside: widths and offsets never overflow.
 using Coord = int64_t;
+using Wide = __int128;
 
 // Nearest, halves to even: what std::nearbyint gives in the default rounding mode, without
 // its library call on the hot path. Adding 1.5 * 2^52 leaves no bits below the unit, so the
@@ -114,32 +117,168 @@ class PixelWriter {
 // The midpoint loop shared by circle and arc. `v.setup(n)` opens a run of n - 1 pixels of
 // constant r, `v.plot(x, r)` draws the eight positions, `v.advance()` moves to the next
 // coverage step.
+//
+// The decision variable depends only on the position reached, not on the path:
+// d(x, r) = 2x² + 8x + 2r² + 3r + 3 - 5R - 2R² for the starting radius R. So the walk can
+// jump over steps that draw nothing visible and still arrive in the state it would have
+// walked to:
+// - while r - x stays >= 2 (and the loop goes on), r at step X >= 1 is m(X - 1), the
+//   largest r with d(X - 1, r) < 0;
+// - once d >= 0 with x - r >= -2, every later step decrements r.
+// The quadratics take 128 bits: 2R² alone overflows 64 near the largest radii.
 template <class Visitor>
-void MidpointCircle(Coord r, Coord h, Visitor& v) {
-  Coord d = 3 - 2 * r;
-  Coord x = 0;
-  Coord n = 1;
-  while (x <= r + 2 * h) {
-    if (n == 1) {
-      Coord xx = x, dd = d;
-      while (dd < 0) {
-        ++n;
-        ++xx;
-        dd += 4 * xx + 6;
-      }
-      ++n;
-      v.setup(n);
+class MidpointWalk {
+ public:
+  MidpointWalk(Coord r, Coord h, Visitor& v)
+      : v_(v),
+        R_(r),
+        h_(h),
+        margin_(std::max<Coord>(2, -2 * h)),
+        c_(Wide(3) - 5 * Wide(r) - 2 * Wide(r) * r),
+        r_(r),
+        d_(3 - 2 * r) {}
+
+  bool going() const { return x_ <= r_ + 2 * h_; }
+  Coord x() const { return x_; }
+
+  void step() {
+    if (n_ == 1) {
+      n_ = RunLength(x_, d_);
+      v_.setup(n_);
     }
-    v.plot(x, r);
-    v.advance();
-    ++x;
-    if (d < 0) {
-      d += 4 * x + 6;
+    v_.plot(x_, r_);
+    v_.advance();
+    ++x_;
+    if (d_ < 0) {
+      d_ += 4 * x_ + 6;
     } else {
-      d += 4 * (x - r) + 5;
-      --r;
-      n = 1;
+      d_ += 4 * (x_ - r_) + 5;
+      --r_;
+      n_ = 1;
     }
+  }
+
+  // Moves to step `target`, or past the end of the loop if it ends first, without plotting
+  // the steps in between. Only the few steps near the diagonal are walked.
+  void skipTo(Coord target) {
+    if (R_ >= 2 && target > x_) {
+      const Coord t = LastBeforeDiagonal(target);
+      if (t > x_) JumpBeforeDiagonal(t);
+    }
+    while (x_ < target && going()) {
+      if (d_ >= 0 && x_ - r_ >= -2) {
+        // Each step adds 4(x - r) + 5 > 0 to d: r goes down by one every step from here.
+        r_ -= target - x_;
+        x_ = target;
+        d_ = Coord(D(x_, r_));
+        n_ = 1;
+        return;
+      }
+      step();
+    }
+  }
+
+ private:
+  // The length of the run starting at step x, plus one, as the loop has always counted it.
+  static Coord RunLength(Coord x, Coord d) {
+    Coord n = 1;
+    while (d < 0) {
+      ++n;
+      ++x;
+      d += 4 * x + 6;
+    }
+    return n + 1;
+  }
+
+  Wide D(Coord x, Coord r) const {
+    return 2 * Wide(x) * x + 8 * Wide(x) + 2 * Wide(r) * r + 3 * Wide(r) + c_;
+  }
+  // The largest r with d(x, r) < 0, or -1 when there is none from 0 up; d grows with r there
+  // and d(x, R + 1) > 0 for x >= 0.
+  Coord M(Coord x) const {
+    if (D(x, 0) >= 0) return -1;
+    Coord lo = 0, hi = R_;
+    while (lo < hi) {
+      const Coord mid = lo + (hi - lo + 1) / 2;
+      if (D(x, mid) < 0)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    return lo;
+  }
+  // r at step t, valid while Reached(t).
+  Coord RAt(Coord t) const { return t == 0 ? R_ : M(t - 1); }
+  // Whether every step before t kept r - x >= margin_: the closed form holds up to t and the
+  // loop gets there. r - x only decreases, so the last step decides.
+  bool Reached(Coord t) const { return t == 0 || RAt(t - 1) - (t - 1) >= margin_; }
+
+  Coord LastBeforeDiagonal(Coord target) const {
+    if (!Reached(x_ + 1)) return x_;
+    Coord lo = x_ + 1, hi = target;
+    while (lo < hi) {
+      const Coord mid = lo + (hi - lo + 1) / 2;
+      if (Reached(mid))
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    return lo;
+  }
+
+  void JumpBeforeDiagonal(Coord t) {
+    const Coord r = RAt(t);
+    // The run of r starts at the first step with r: the coverage steps count from there.
+    Coord lo = 0, hi = t;
+    while (lo < hi) {
+      const Coord mid = lo + (hi - lo) / 2;
+      if (mid == 0 ? R_ <= r : D(mid - 1, r + 1) >= 0)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    x_ = t;
+    r_ = r;
+    d_ = Coord(D(t, r));
+    if (lo == t) {
+      n_ = 1;
+      return;
+    }
+    // The same additions from the run's start, so the sums come out bit for bit.
+    n_ = RunLength(lo, Coord(D(lo, r)));
+    v_.setup(n_);
+    for (Coord s = lo; s < t; ++s) v_.advance();
+  }
+
+  Visitor& v_;
+  const Coord R_, h_, margin_;
+  const Wide c_;
+  Coord x_ = 0, r_, d_, n_ = 1;
+};
+
+template <class Visitor>
+void MidpointCircle(Coord r, Coord h, Coord cx, Coord cy, const PixelWriter& w, Visitor& v) {
+  MidpointWalk<Visitor> walk(r, h, v);
+  if (!aadetail::skipping.clipped) {
+    while (walk.going()) walk.step();
+    return;
+  }
+  // Step x draws only in columns cx ± x and rows cy ± x (runs and edges alike), so the steps
+  // that can reach the clip form four windows; the others are skipped.
+  struct Window {
+    Coord first, last;
+  };
+  Window windows[] = {{w.left() - cx, w.right() - 1 - cx},
+                      {cx - w.right() + 1, cx - w.left()},
+                      {w.top() - cy, w.bottom() - 1 - cy},
+                      {cy - w.bottom() + 1, cy - w.top()}};
+  std::sort(std::begin(windows), std::end(windows),
+            [](const Window& a, const Window& b) { return a.first < b.first; });
+  for (const Window& k : windows) {
+    if (k.last < walk.x()) continue;
+    if (k.first - walk.x() > aadetail::skipping.circleGap) walk.skipTo(k.first);
+    while (walk.going() && walk.x() <= k.last) walk.step();
+    if (!walk.going()) return;
   }
 }
 
@@ -285,7 +424,35 @@ class ArcPlotter {
   double dr_ = 0.0, dg_ = 0.0, db_ = 0.0, ar_ = 0.0, ag_ = 0.0, ab_ = 0.0;
 };
 
+// Moves the line's accumulator and position over k leading steps from zero.
+void Lead(Coord k, double slope, Coord step, double& acc, Coord& pos) {
+  if (k <= aadetail::skipping.lineLead) {
+    for (Coord i = 0; i < k; ++i) {
+      acc += slope;
+      if (acc >= 1.0) {
+        acc -= 1.0;
+        pos += step;
+      }
+    }
+    return;
+  }
+  // Far off the clip: slope < 1 moves at most once a step, floor(k * slope) times in all.
+  // The rounding differs from the walk's in the last bits only.
+  const long double total = static_cast<long double>(k) * slope;
+  const long double whole = std::floor(total);
+  pos += Coord(whole) * step;
+  acc = double(total - whole);
+  if (acc >= 1.0) {
+    acc -= 1.0;
+    pos += step;
+  }
+}
+
 }  // namespace
+
+namespace aadetail {
+Skipping skipping;
+}  // namespace aadetail
 
 void BlendPixel(platform::Canvas& canvas, int32_t x, int32_t y, double c, uint8_t mode,
                 TColor background, TColor colour) {
@@ -309,9 +476,16 @@ void DrawAALine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, u
     const double slope = double((by - ay) * step) / (double(bx - ax) + 0.00001);
     const Coord e = (h + 1) * step;
     const Coord last = std::min(bx, w.right() - 1);
-    Coord y = ay;
+    Coord x = ax, y = ay;
     double acc = 0.0;
-    for (Coord x = ax; x <= last; ++x) {
+    if (aadetail::skipping.clipped) {
+      if (last < w.left()) return;
+      if (x < w.left()) {
+        Lead(w.left() - x, slope, step, acc, y);
+        x = w.left();
+      }
+    }
+    for (; x <= last; ++x) {
       acc += slope;
       if (acc >= 1.0) {
         acc -= 1.0;
@@ -331,9 +505,16 @@ void DrawAALine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, u
     const double slope = double((bx - ax) * step) / (double(by - ay) + 0.00001);
     const Coord e = (h + 1) * step;
     const Coord last = std::min(by, w.bottom() - 1);
-    Coord x = ax;
+    Coord x = ax, y = ay;
     double acc = 0.0;
-    for (Coord y = ay; y <= last; ++y) {
+    if (aadetail::skipping.clipped) {
+      if (last < w.top()) return;
+      if (y < w.top()) {
+        Lead(w.top() - y, slope, step, acc, x);
+        y = w.top();
+      }
+    }
+    for (; y <= last; ++y) {
       acc += slope;
       if (acc >= 1.0) {
         acc -= 1.0;
@@ -353,7 +534,7 @@ void DrawAACircle(int32_t cx, int32_t cy, int32_t r, int32_t width, uint8_t mode
   if (w.empty()) return;
   const Coord h = width / 2;
   CirclePlotter plotter(w, cx, cy, h);
-  MidpointCircle(r, h, plotter);
+  MidpointCircle(r, h, cx, cy, w, plotter);
 }
 
 void DrawAAArc(int32_t cx, int32_t cy, int32_t r, int32_t width, TPoint start, TPoint end,
@@ -362,7 +543,7 @@ void DrawAAArc(int32_t cx, int32_t cy, int32_t r, int32_t width, TPoint start, T
   if (w.empty()) return;
   const Coord h = width / 2;
   ArcPlotter plotter(w, cx, cy, h, start, end);
-  MidpointCircle(r, h, plotter);
+  MidpointCircle(r, h, cx, cy, w, plotter);
 }
 
 int Octant(int32_t cx, int32_t cy, TPoint p) {

@@ -28,3 +28,19 @@ void BlendPixel(platform::Canvas& canvas, int32_t x, int32_t y, double c, uint8_
                 platform::TColor background, platform::TColor colour);
 // Octant 0..7 of p around (cx, cy).
 int Octant(int32_t cx, int32_t cy, platform::TPoint p);
+
+namespace aadetail {
+// How much of a figure is skipped because it cannot reach the clip; tests change it to
+// compare the skipping with the whole walk.
+struct Skipping {
+  // Leading columns (rows) of a line before the clip: up to this many are walked, more are
+  // crossed in closed form.
+  int64_t lineLead = 65536;
+  // Steps of a circle between those that can reach the clip: up to this many are walked,
+  // more are jumped over.
+  int64_t circleGap = 4096;
+  // False walks every figure whole.
+  bool clipped = true;
+};
+extern Skipping skipping;
+}  // namespace aadetail

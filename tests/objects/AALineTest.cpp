@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <string>
@@ -491,4 +492,207 @@ TEST(AAArc, EdgesMixAgainstTheGivenBackgroundWhateverTheMode) {
   DrawAAArc(10, 10, 2, 1, {12, 10}, {10, 8}, bmBackground, clWhite, clBlack, cp);
   DrawAAArc(10, 10, 2, 1, {12, 10}, {10, 8}, bmCanvas, clWhite, clBlack, cc);
   EXPECT_TRUE(SamePixels(plain, canvasMode));
+}
+
+// ---- skipping what cannot reach the clip ----
+
+namespace {
+
+// Sets the skipping for one scope.
+class SkippingScope {
+ public:
+  explicit SkippingScope(const aadetail::Skipping& s) : saved_(aadetail::skipping) {
+    aadetail::skipping = s;
+  }
+  ~SkippingScope() { aadetail::skipping = saved_; }
+
+ private:
+  aadetail::Skipping saved_;
+};
+
+// Neighbouring pixels differ, so canvas-mode mixes and misplaced writes show.
+Bitmap Patterned(int w, int h) {
+  Bitmap b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      b.setPixel(x, y, rgb((x * 37 + y * 11) & 255, (x * 5 + y * 29) & 255, (x ^ y) & 255));
+  return b;
+}
+
+std::string FirstDifference(const Bitmap& a, const Bitmap& b) {
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) return std::to_string(x) + "," + std::to_string(y);
+  return "";
+}
+
+TPoint OnCircle(int cx, int cy, int r, double deg) {
+  const double a = deg * std::numbers::pi / 180.0;
+  return {cx + int(std::lround(r * std::cos(a))), cy - int(std::lround(r * std::sin(a)))};
+}
+
+}  // namespace
+
+TEST(AASkipping, JumpsDrawWhatTheWholeWalkDraws) {
+  // The canvas sees x 4..49 and y 10..43; figures reach it from far off, so the walk jumps
+  // into runs, across the diagonal and past the thick pen's last steps.
+  const TPoint origin{6, -4};
+  const TRect clip{10, 6, 56, 40};
+  struct Case {
+    const char* name;
+    std::function<void(Canvas&)> draw;
+  };
+  auto line = [](int x1, int y1, int x2, int y2, int width, uint8_t mode) {
+    return
+        [=](Canvas& c) { DrawAALine(x1, y1, x2, y2, width, mode, clWhite, rgb(20, 90, 200), c); };
+  };
+  auto circle = [](int cx, int cy, int r, int width, uint8_t mode) {
+    return [=](Canvas& c) { DrawAACircle(cx, cy, r, width, mode, clWhite, rgb(200, 30, 40), c); };
+  };
+  auto arc = [](int cx, int cy, int r, int width, double from, double to) {
+    return [=](Canvas& c) {
+      DrawAAArc(cx, cy, r, width, OnCircle(cx, cy, r, from), OnCircle(cx, cy, r, to), 0,
+                rgb(250, 240, 200), rgb(10, 100, 30), c);
+    };
+  };
+  std::vector<Case> cases = {
+      {"flat line from far left", line(-300, 14, 60, 38, 1, bmBackground)},
+      {"rising line drawn leftward", line(90, 20, -450, 41, 4, bmCanvas)},
+      {"steep line from far above", line(20, -700, 35, 60, 9, bmPlain)},
+      {"steep line drawn upward", line(44, 300, 10, -260, 3, bmBackground)},
+      {"long gentle slope", line(-5000, -2480, 60, 40, 2, bmCanvas)},
+      {"line ending before the clip", line(-300, 20, 3, 30, 5, bmBackground)},
+      {"radius 2 at the corner", circle(3, 9, 2, 3, bmCanvas)},
+      {"pen thicker than the radius", circle(0, 8, 3, 9, bmPlain)},
+      {"radius 1, thick pen", circle(-2, 5, 1, 8, bmBackground)},
+      {"radius 0, thick pen", circle(-3, 8, 0, 9, bmCanvas)},
+      {"radius 40, centre inside", circle(30, 30, 40, 3, bmCanvas)},
+      {"radius 100, centre left", circle(-86, 27, 100, 5, bmBackground)},
+      {"radius 333 across the diagonal", circle(-208, 262, 333, 9, bmPlain)},
+      {"radius 1000 at 70 degrees", circle(-315, 967, 1000, 5, bmCanvas)},
+      {"radius 3000, centre far right", circle(3040, 27, 3000, 7, bmCanvas)},
+      {"radius 300 over the left edge", circle(154, 287, 300, 3, bmBackground)},
+      {"radius 3000 at 60 degrees", circle(-1473, 2625, 3000, 2, bmBackground)},
+      {"radius 3000 at 30 degrees", circle(-2571, 1527, 3000, 8, bmPlain)},
+      {"arc through angle 0, centre inside", arc(20, 27, 40, 3, -27, 27)},
+      {"arc nearly all round", arc(-208, 262, 333, 5, 60, 30)},
+      {"arc away from the clip", arc(-208, 262, 333, 5, 100, 200)},
+      {"arc ending inside the clip", arc(-208, 262, 333, 6, 0, 45)},
+      {"short arc of radius 3000", arc(-1473, 2625, 3000, 2, 58, 62)},
+      {"arc of radius 3000 through 30 degrees", arc(-2571, 1527, 3000, 1, 25, 140)},
+  };
+  // Circles centred all round the canvas cross each of its edges.
+  int n = 0;
+  for (int r : {37, 150})
+    for (int cx : {4 - r / 2, 27, 50 + r / 2})
+      for (int cy : {10 - r / 2, 27, 44 + r / 2}) {
+        ++n;
+        cases.push_back({"circle round the canvas", circle(cx, cy, r, 1 + n % 9, uint8_t(n % 3))});
+      }
+  for (const Case& k : cases) {
+    Bitmap whole = Patterned(64, 48);
+    {
+      SkippingScope walk({.clipped = false});
+      Canvas c(whole, origin, clip);
+      k.draw(c);
+    }
+    for (int64_t gap : {0, 1, 3}) {
+      SCOPED_TRACE(std::string(k.name) + " (case " + std::to_string(&k - cases.data()) +
+                   "), jumps over more than " + std::to_string(gap));
+      SkippingScope jumps({.lineLead = gap, .circleGap = gap});
+      Bitmap skipped = Patterned(64, 48);
+      Canvas c(skipped, origin, clip);
+      k.draw(c);
+      EXPECT_EQ(FirstDifference(skipped, whole), "");
+    }
+  }
+}
+
+TEST(AASkipping, HugeFiguresPaintWhereTheyCrossTheCanvas) {
+  // Coordinates as a crafted file may hold them. The canvas sees -40..39 by -30..29 and
+  // every figure crosses it; white on black, plain edges.
+  constexpr int kMax = std::numeric_limits<int32_t>::max();
+  constexpr int kMin = std::numeric_limits<int32_t>::min();
+  const TPoint origin{40, 30};
+  auto canvasBitmap = [] { return Bitmap(80, 60, clBlack); };
+
+  struct LineCase {
+    Line line;
+    int width;
+  };
+  const LineCase lines[] = {{{-2000000000, -1000000000, 2000000000, 1000000000}, 3},
+                            {{kMin, -5, kMax, 5}, 1},
+                            {{kMax, 4, kMin, -4}, 6},
+                            {{7, -2000000000, -7, 2000000000}, 5},
+                            {{-3, kMax, 3, kMin}, 2}};
+  for (const LineCase& k : lines) {
+    const Line& l = k.line;
+    SCOPED_TRACE(std::to_string(l.x1) + "," + std::to_string(l.y1) + " to " + std::to_string(l.x2) +
+                 "," + std::to_string(l.y2));
+    Bitmap b = canvasBitmap();
+    Canvas c(b, origin, {0, 0, 80, 60});
+    DrawAALine(l.x1, l.y1, l.x2, l.y2, k.width, bmPlain, clWhite, clWhite, c);
+    const long double x1 = l.x1, y1 = l.y1, x2 = l.x2, y2 = l.y2;
+    const bool horizontal = std::abs(y2 - y1) < std::abs(x2 - x1);
+    const int band = 2 * (k.width / 2) + 3;
+    // Each column (row for a steep line) holds one block of `band` pixels centred on the line.
+    for (int a = horizontal ? -40 : -30; a < (horizontal ? 40 : 30); ++a) {
+      const long double ideal = horizontal ? y1 + (a - x1) * (y2 - y1) / (x2 - x1)
+                                           : x1 + (a - y1) * (x2 - x1) / (y2 - y1);
+      std::vector<int> painted;
+      for (int t = horizontal ? -30 : -40; t < (horizontal ? 30 : 40); ++t) {
+        const TColor p = horizontal ? b.pixel(a + 40, t + 30) : b.pixel(t + 40, a + 30);
+        if (p != clBlack) painted.push_back(t);
+      }
+      ASSERT_EQ(int(painted.size()), band) << "at " << a;
+      EXPECT_EQ(painted.back() - painted.front() + 1, band) << "at " << a;
+      EXPECT_LE(std::abs((painted.front() + painted.back()) / 2.0L - ideal), 1.0L) << "at " << a;
+    }
+  }
+
+  struct CircleCase {
+    int cx, cy, r;
+  };
+  const int diag3e8 = 212132034, diagMax = 1518500249;  // radius / sqrt(2)
+  const CircleCase circles[] = {
+      {0, 300000000, 300000000},       // top across the canvas
+      {-diag3e8, diag3e8, 300000000},  // crossing at 45 degrees
+      {0, kMax, kMax},                 // top, the largest radius
+      {0, -kMax, kMax},                // bottom
+      {kMax, 0, kMax - 5},             // left side, upright
+      {-diagMax, diagMax, kMax},       // 45 degrees, the largest radius
+  };
+  const int h = 2;  // width 5
+  for (const CircleCase& k : circles) {
+    SCOPED_TRACE("centre " + std::to_string(k.cx) + "," + std::to_string(k.cy) + " radius " +
+                 std::to_string(k.r));
+    Bitmap b = canvasBitmap();
+    Canvas c(b, origin, {0, 0, 80, 60});
+    DrawAACircle(k.cx, k.cy, k.r, 2 * h + 1, bmPlain, clWhite, clWhite, c);
+    // The stroke covers what lies within a pixel of the circle and nothing beyond its width.
+    for (int y = -30; y < 30; ++y)
+      for (int x = -40; x < 40; ++x) {
+        const long double dx = (long double)x - k.cx, dy = (long double)y - k.cy;
+        const long double off = std::abs(std::sqrt(dx * dx + dy * dy) - k.r);
+        const bool painted = b.pixel(x + 40, y + 30) != clBlack;
+        if (off <= 1.0L) {
+          EXPECT_TRUE(painted) << x << "," << y << " is " << off << " off";
+        }
+        if (painted) {
+          EXPECT_LE(off, h + 2.5L) << x << "," << y;
+        }
+      }
+  }
+
+  // The upper half of the first circle paints what the circle paints; the lower half nothing.
+  const CircleCase& top = circles[0];
+  const TPoint right{top.cx + top.r, top.cy}, left{top.cx - top.r, top.cy};
+  Bitmap whole = canvasBitmap(), upper = canvasBitmap(), lower = canvasBitmap();
+  Canvas cw(whole, origin, {0, 0, 80, 60}), cu(upper, origin, {0, 0, 80, 60}),
+      cl(lower, origin, {0, 0, 80, 60});
+  DrawAACircle(top.cx, top.cy, top.r, 5, bmPlain, clWhite, clWhite, cw);
+  DrawAAArc(top.cx, top.cy, top.r, 5, right, left, 0, clWhite, clWhite, cu);
+  DrawAAArc(top.cx, top.cy, top.r, 5, left, right, 0, clWhite, clWhite, cl);
+  EXPECT_EQ(FirstDifference(upper, whole), "");
+  EXPECT_EQ(FirstDifference(lower, canvasBitmap()), "");
 }
