@@ -219,7 +219,10 @@ void TFZeridazKWZ::FormActivate() {
 
 void TFZeridazKWZ::ChangeOrientation(uint8_t o) {
   if (o == Orientation) return;
+  const uint8_t from = Orientation;
   Orientation = o;
+  // A grid over the whole page stays over the whole page.
+  overlays_->DlgGrille->FollowOrientation(from, o);
   if (!firstLayer_) return;
   firstLayer_->TurnPage(o == 1);
   const TPageSize size = PageSizeFor(o, platform::screenPixelsPerInch());
