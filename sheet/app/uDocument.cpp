@@ -144,8 +144,8 @@ bool TDocumentCommands::readBlock(platform::Stream& s, const std::string& path) 
   if (failure.empty()) return true;
   dialogs().error("Le fichier " + quoted(path) +
                   " n'a pas pu être lu en entier : il est endommagé ou ce n'est pas un bloc de "
-                  "feuilles.\n" +
-                  failure + "\nCe qui a pu être lu est affiché dans un document sans nom (" +
+                  "feuilles (" +
+                  failure + ").\nCe qui a pu être lu est affiché dans un document sans nom (" +
                   Untitled + ").");
   return false;
 }
@@ -209,22 +209,26 @@ void TDocumentCommands::Importer1Click() {
   std::vector<uint8_t> bytes;
   try {
     bytes = readWholeFile(*path);
-    TPage* scratch = TPage::Create(nullptr, first->Panel());
-    scratch->SetBounds(first->left(), first->top(), first->width(), first->height());
-    scratch->ActivateOnly(0);
-    try {
-      MemoryStream trial(bytes);
-      ReadLayerFile(trial, *scratch);
-    } catch (...) {
-      scratch->free();
-      throw;
-    }
-    scratch->free();
   } catch (const std::exception& e) {
-    dialogs().error("Le calque " + quoted(*path) +
-                    " n'a pas pu être importé : il est illisible, endommagé ou ce n'est pas un "
-                    "fichier calque.\n" +
-                    e.what());
+    dialogs().error(e.what());
+    return;
+  }
+  TPage* scratch = TPage::Create(nullptr, first->Panel());
+  scratch->SetBounds(first->left(), first->top(), first->width(), first->height());
+  scratch->ActivateOnly(0);
+  std::string failure;
+  try {
+    MemoryStream trial(bytes);
+    ReadLayerFile(trial, *scratch);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  scratch->free();
+  if (!failure.empty()) {
+    dialogs().error("Le fichier " + quoted(*path) +
+                    " n'a pas pu être importé : il est endommagé ou ce n'est pas un fichier "
+                    "calque (" +
+                    failure + ").\nRien n'a été ajouté au calque actif.");
     return;
   }
   MemoryStream s(std::move(bytes));
