@@ -82,18 +82,22 @@ void TDocumentCommands::newDocument() {
 }
 
 // The question comes once a file is chosen and can be read: a cancelled dialog or a file
-// that cannot be opened leaves the document as it was.
+// that cannot be opened leaves the document as it was. The file is read after the question,
+// whose save may have written this very file.
 void TDocumentCommands::Ouvrir1Click() {
   const auto path = dialogs().openFile(BlockOpenDialog());
   if (!path) return;
   std::vector<uint8_t> bytes;
-  try {
-    bytes = readWholeFile(*path);
-  } catch (const std::exception& e) {
-    dialogs().error(e.what());
-    return;
-  }
-  if (!QuerySave()) return;
+  const auto read = [&] {
+    try {
+      bytes = readWholeFile(*path);
+      return true;
+    } catch (const std::exception& e) {
+      dialogs().error(e.what());
+      return false;
+    }
+  };
+  if (!read() || !QuerySave() || !read()) return;
   newDocument();
   MemoryStream s(std::move(bytes));
   readBlock(s, *path);

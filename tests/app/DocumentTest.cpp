@@ -312,6 +312,22 @@ TEST_F(Document, OpenAsksTheQuestionOnlyOnceAFileIsChosen) {
   EXPECT_TRUE(script.allAnswersUsed());
 }
 
+// Opening the document's own file again, with Yes to the question: what was just saved is
+// what is read.
+TEST_F(Document, ReopeningTheDocumentsOwnFileReadsWhatTheQuestionSaved) {
+  segment({100, 200}, {300, 260});
+  const std::string a = saveAs("a.blc");
+  segment({10, 10}, {90, 90});
+  script.queueOpen(a);
+  script.queueYesNo(true);
+  w->Ouvrir1->trigger();
+  EXPECT_EQ(asked("yesno"), 1u);
+  EXPECT_EQ(w->FileName, a);
+  EXPECT_EQ(segments(), 2u);
+  EXPECT_FALSE(journal().CanUndo());
+  EXPECT_TRUE(script.allAnswersUsed());
+}
+
 // Yes to the save question, then no save: the command stops and the drawing stays.
 TEST_F(Document, ACancelledOrFailedSaveStopsNewOpenAndClosing) {
   drawTwoLayers();
