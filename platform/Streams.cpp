@@ -284,6 +284,7 @@ void FileStream::fill(uint64_t from, size_t n, uint8_t* dst) {
 
 void FileStream::readBytes(void* dst, uint64_t n) {
   if (n > size_ - pos_) pastEnd();
+  if (n == 0) return;  // the buffer of an empty read may be no buffer at all
   auto* out = static_cast<uint8_t*>(dst);
   const bool inWindow = pos_ >= windowStart_ && pos_ - windowStart_ <= windowLen_ &&
                         n <= windowLen_ - (pos_ - windowStart_);

@@ -629,6 +629,20 @@ TEST_F(StreamFiles, SaveFileCommitReplacesTheTargetWhole) {
   EXPECT_EQ(entries(), 1u);
 }
 
+// An empty file reads whole into an empty buffer, which has no storage at all.
+TEST_F(StreamFiles, AnEmptyFileReadsIntoAnEmptyBuffer) {
+  const std::string p = path("empty.bin");
+  {
+    SaveFile f(p);
+    f.commit();
+  }
+  FileStream in(p, FileStream::Mode::Read);
+  std::vector<uint8_t> bytes(size_t(in.size()));
+  in.readBytes(bytes.data(), bytes.size());
+  EXPECT_EQ(in.position(), 0u);
+  EXPECT_THROW(in.readU8(), StreamError);
+}
+
 // The reasons a user meets are given in French, with the file's name.
 TEST_F(StreamFiles, FileErrorsNameTheFileAndTheReasonInFrench) {
   const auto message = [](auto&& action) {
