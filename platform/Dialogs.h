@@ -31,6 +31,7 @@ class Dialogs {
   void error(const std::string& text) { message(text, "Erreur", MessageKind::Error); }
   virtual bool askYesNo(const std::string& text, const std::string& caption) = 0;
   virtual std::optional<std::string> openFile(const FileDialogOptions& o) = 0;
+  // Does not ask before an existing file is chosen: the caller asks its own question.
   virtual std::optional<std::string> saveFile(const FileDialogOptions& o) = 0;
   virtual std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
                                               const std::string& initial) = 0;

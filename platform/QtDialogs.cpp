@@ -76,6 +76,8 @@ std::optional<std::string> QtDialogs::saveFile(const FileDialogOptions& o) {
   QFileDialog dialog(parentWindow(), qs(o.title), startPath(o), qs(o.filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  // The program asks its own question before replacing a file.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   const QString suffix = qs(o.defaultSuffix);
   if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -40,11 +40,13 @@ bool ScriptedDialogs::askYesNo(const std::string& text, const std::string& capti
 
 std::optional<std::string> ScriptedDialogs::openFile(const FileDialogOptions& o) {
   calls_.push_back({"open", o.title, {}});
+  fileDialogs_.push_back(o);
   return take(open_, "open");
 }
 
 std::optional<std::string> ScriptedDialogs::saveFile(const FileDialogOptions& o) {
   calls_.push_back({"save", o.title, {}});
+  fileDialogs_.push_back(o);
   return take(save_, "save");
 }
 

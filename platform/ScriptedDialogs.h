@@ -30,6 +30,8 @@ class ScriptedDialogs : public Dialogs {
   }
 
   const std::vector<Call>& calls() const { return calls_; }
+  // The options of every file dialog asked for, open and save alike, in order.
+  const std::vector<FileDialogOptions>& fileDialogs() const { return fileDialogs_; }
   std::vector<Call> callsOf(const std::string& kind) const;
   bool allAnswersUsed() const;
 
@@ -52,6 +54,7 @@ class ScriptedDialogs : public Dialogs {
   T take(std::deque<T>& q, const char* kind);
 
   std::vector<Call> calls_;
+  std::vector<FileDialogOptions> fileDialogs_;
   std::deque<bool> yesNo_;
   std::deque<std::optional<std::string>> open_, save_, input_;
   std::deque<std::optional<TColor>> colour_;

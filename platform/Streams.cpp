@@ -23,8 +23,28 @@ namespace {
   throw StreamError("Lecture au-delà de la fin des données");
 }
 
+// The reasons a user meets, in French; the system's words for the others.
 std::string reason(int err) {
-  return std::generic_category().message(err);
+  switch (err) {
+    case ENOENT:
+      return "fichier ou dossier introuvable";
+    case EACCES:
+    case EPERM:
+      return "permission refusée";
+    case EROFS:
+      return "support en lecture seule";
+    case ENOSPC:
+    case EDQUOT:
+      return "plus de place sur le disque";
+    case ENOTDIR:
+      return "un élément du chemin n'est pas un dossier";
+    case EISDIR:
+      return "c'est un dossier";
+    case ENAMETOOLONG:
+      return "nom trop long";
+    default:
+      return std::generic_category().message(err);
+  }
 }
 
 [[noreturn]] void fileError(const char* what, const std::string& path, int err) {
@@ -264,6 +284,7 @@ void FileStream::fill(uint64_t from, size_t n, uint8_t* dst) {
 
 void FileStream::readBytes(void* dst, uint64_t n) {
   if (n > size_ - pos_) pastEnd();
+  if (n == 0) return;  // the buffer of an empty read may be no buffer at all
   auto* out = static_cast<uint8_t*>(dst);
   const bool inWindow = pos_ >= windowStart_ && pos_ - windowStart_ <= windowLen_ &&
                         n <= windowLen_ - (pos_ - windowStart_);
@@ -334,6 +355,18 @@ void SaveFile::commit() {
     throw StreamError("Impossible d'enregistrer le fichier « " + path_ +
                       " » : " + why.toStdString());
   };
+  // A folder that cannot take the file is named with the system's reason, in French.
+  const size_t slash = path_.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path_.substr(0, slash);
+  const auto folderFails = [&folder]() -> int {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    return ::access(folder.c_str(), W_OK) != 0 ? errno : 0;
+  };
+  if (const int err = folderFails()) fail(QString::fromStdString(reason(err)));
   if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
   const auto& bytes = buffer_.bytes();
   size_t done = 0;

@@ -1,5 +1,7 @@
 #include "uZeridaz.h"
 
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -60,6 +62,7 @@ TFZeridazKWZ::TFZeridazKWZ(QWidget* parent)
   column->addWidget(TabSetPages, 0, Qt::AlignLeft);
 
   layout_.FollowPage(&firstLayer_);
+  documents_ = std::make_unique<TDocumentCommands>(documentSheet());
   buildMenus();
   AboutBox = new TAboutBox(this);
   FormCreate();
@@ -73,6 +76,19 @@ TFZeridazKWZ::~TFZeridazKWZ() {
 void TFZeridazKWZ::buildMenus() {
   QMenuBar* bar = menuBar();
   Fichiers1 = bar->addMenu("&Fichiers");
+  auto command = [this](QMenu* menu, const char* caption, const char* shortcut,
+                        void (TFZeridazKWZ::*click)()) {
+    QAction* a = menu->addAction(QString::fromUtf8(caption));
+    if (shortcut) a->setShortcut(QKeySequence(shortcut));
+    connect(a, &QAction::triggered, this, [this, click] { (this->*click)(); });
+    return a;
+  };
+  Nouveau1 = command(Fichiers1, "&Nouveau", "Ctrl+N", &TFZeridazKWZ::Nouveau1Click);
+  Ouvrir1 = command(Fichiers1, "&Ouvrir", "Ctrl+O", &TFZeridazKWZ::Ouvrir1Click);
+  Enregistrer1 = command(Fichiers1, "&Enregistrer", "Ctrl+S", &TFZeridazKWZ::Enregistrer1Click);
+  Enregistrersous1 =
+      command(Fichiers1, "Enregistrer &sous", nullptr, &TFZeridazKWZ::Enregistrersous1Click);
+  // "&Imprimer" (Ctrl+P) goes here, before "&Quitter".
   Quitter1 = Fichiers1->addAction("&Quitter");
   Quitter1->setShortcut(QKeySequence("Ctrl+Q"));
   connect(Quitter1, &QAction::triggered, this, [this] { Quitter1Click(); });
@@ -83,6 +99,8 @@ void TFZeridazKWZ::buildMenus() {
   Refaire1 = Edition1->addAction("&Refaire");
   Refaire1->setShortcut(QKeySequence("Ctrl+Alt+Z"));
   connect(Refaire1, &QAction::triggered, this, [this] { Refaire1Click(); });
+  Copierimage1 =
+      command(Edition1, "Copier en tant qu'image", "Ctrl+I", &TFZeridazKWZ::Copierimage1Click);
   connect(Edition1, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(); });
   Instruments1 = bar->addMenu("Instruments");
   auto item = [this](const char* caption, void (TInstrumentHub::*click)()) {
@@ -97,6 +115,10 @@ void TFZeridazKWZ::buildMenus() {
   Compas1 = item("Com&pas", &TInstrumentHub::Compas1Click);
   Rapporteur1 = item("&Rapporteur", &TInstrumentHub::Rapporteur1Click);
   Calques1 = bar->addMenu("&Calques");
+  Calqueactif1 = Calques1->addMenu("Calque actif ...");
+  Importer1 = command(Calqueactif1, "Importer", nullptr, &TFZeridazKWZ::Importer1Click);
+  EnregistrerCalque1 =
+      command(Calqueactif1, "Enregistrer", nullptr, &TFZeridazKWZ::EnregistrerCalqueClick);
   Image1 = bar->addMenu("Image");
   Image1->menuAction()->setVisible(false);  // shown only in image mode
   Options1 = bar->addMenu("Options");
@@ -126,7 +148,52 @@ void TFZeridazKWZ::buildMenus() {
   connect(Apropos1, &QAction::triggered, this, [this] { Apropos1Click(); });
   Aide1 = bar->addAction("Aide");
   Aide1->setShortcut(QKeySequence(Qt::Key_F1));
-  Aide1->setEnabled(false);  // the help page is opened by the document commands
+  connect(Aide1, &QAction::triggered, this, [this] { Aide1Click(); });
+}
+
+TDocumentCommands::Sheet TFZeridazKWZ::documentSheet() {
+  TDocumentCommands::Sheet d;
+  d.firstLayer = [this] { return firstLayer_; };
+  d.journal = [this]() -> TJournal& { return *journal_; };
+  d.fileName = [this] { return FileName; };
+  d.setFileName = [this](const std::string& name) { SetFileName(name); };
+  d.newPage = [this] {
+    CreateFirstLayer();
+    CentrePage();
+  };
+  d.orientation = [this] { return Orientation; };
+  d.changeOrientation = [this](uint8_t o) { ChangeOrientation(o); };
+  d.imageMode = [this] { return ImageMode; };
+  d.setMode = [this](uint8_t m) { SetMode(m); };
+  d.paper = [this]() -> platform::Bitmap& { return layout_.FondBloc.picture(); };
+  d.showPicture = [this](platform::Bitmap picture) {
+    layout_.FondBloc.picture() = std::move(picture);
+    ImageMode = 2;
+    SetMode(1);
+  };
+  d.loadSheetOptions = [this] { DlgOptions->LoadSheetOptions(); };
+  d.optionsInForce = [this] { return DlgOptions->RecordInForce(); };
+  d.putOptionsInForce = [this](const TOptionsRecord& r) { DlgOptions->PutInForce(r); };
+  d.resetOverlays = [this] {
+    overlays_->DlgGrille->ResetGrid();
+    GridShown = false;
+    overlays_->DlgRepere->ResetFrame();
+    FrameShown = false;
+    overlays_->SyncChecks();
+    DlgOptions->ShowSheetOptions();
+  };
+  d.syncOverlayChecks = [this] { overlays_->SyncChecks(); };
+  d.rebuildTabs = [this] { RebuildTabs(); };
+  d.pageChanged = [this] {
+    AdjustScrollBars();
+    LayOutPaper();
+    RepaintPage();
+    UpdateEditMenu();
+  };
+  d.repaint = [this] { RepaintPage(); };
+  d.updateMenus = [this] { UpdateEditMenu(); };
+  d.programDir = [this] { return ProgramDir; };
+  return d;
 }
 
 QAction* TFZeridazKWZ::instrumentItem(protocol::Instrument i) const {
@@ -170,13 +237,16 @@ void TFZeridazKWZ::FormCreate() {
   journal_->OpenJournal();
   SetChangeRecorder(journal_.get());
   OptionsPath = ProgramDir + "Zeridazs.opt";
-  BlockOpenDir = BlockSaveDir = ProgramDir;
-  SetFileName("SansNom.blc");
+  documents_->BlockOpenDir = documents_->BlockSaveDir = ProgramDir;
+  SetFileName(TDocumentCommands::Untitled);
   ImageMode = 0;
   PaintColour = 255;
   EraserSize = 4;
   const std::string documents = platform::documentsDir();
-  BlockOpenDir = LayerImportDir = PictureDir = documents;
+  documents_->BlockOpenDir = documents_->LayerImportDir = PictureDir = documents;
+  // Blocks are saved beside the program, unless the program's folder is not the user's to
+  // write (an installed program).
+  if (::access(ProgramDir.c_str(), W_OK) != 0) documents_->BlockSaveDir = documents;
 }
 
 void TFZeridazKWZ::setFirstLayer(TPage* first) {
@@ -219,7 +289,10 @@ void TFZeridazKWZ::FormActivate() {
 
 void TFZeridazKWZ::ChangeOrientation(uint8_t o) {
   if (o == Orientation) return;
+  const uint8_t from = Orientation;
   Orientation = o;
+  // A grid over the whole page stays over the whole page.
+  overlays_->DlgGrille->FollowOrientation(from, o);
   if (!firstLayer_) return;
   firstLayer_->TurnPage(o == 1);
   const TPageSize size = PageSizeFor(o, platform::screenPixelsPerInch());
@@ -228,6 +301,29 @@ void TFZeridazKWZ::ChangeOrientation(uint8_t o) {
   firstLayer_->PlaceLabels();
   AdjustScrollBars();
   LayOutPaper();
+}
+
+void TFZeridazKWZ::SetMode(uint8_t m) {
+  if (m == ImageMode || m == 2) return;
+  platform::Bitmap& paper = layout_.FondBloc.picture();
+  if (m == 0) {
+    paper.fill(platform::clWhite);
+  } else if (ImageMode == 0 && firstLayer_) {
+    // The picture starts as what the page showed; one just read from a file stays.
+    paper.fill(platform::clWhite);
+    platform::Canvas canvas(paper);
+    firstLayer_->PaintTo(canvas, 1.0);
+  }
+  Panel2->setVisible(m == 0);
+  journal_->CloseJournal();
+  journal_->OpenJournal();
+  ImageMode = m;
+  if (firstLayer_) firstLayer_->SuspendPainting(m == 1);
+  TabSetPages->setVisible(m == 0);
+  Calques1->menuAction()->setVisible(m == 0);
+  Image1->menuAction()->setVisible(m == 1);
+  layout_.FondBloc.invalidate();
+  UpdateEditMenu();
 }
 
 void TFZeridazKWZ::SetFileName(const std::string& name) {
@@ -242,9 +338,9 @@ platform::TPoint TFZeridazKWZ::ScreenToPage(platform::TPoint screen) const {
   return {screen.x - origin.x, screen.y - origin.y};
 }
 
+// A Yes to the save question whose save is then cancelled or fails keeps the window open.
 void TFZeridazKWZ::FormCloseQuery(bool& canClose) {
-  // Closing is always allowed; the save question joins with the document commands.
-  canClose = true;
+  canClose = QuerySave();
 }
 
 void TFZeridazKWZ::FormClose() {
@@ -256,6 +352,7 @@ void TFZeridazKWZ::FormClose() {
 void TFZeridazKWZ::UpdateEditMenu() {
   Annuler1->setEnabled(journal_->CanUndo());
   Refaire1->setEnabled(journal_->CanRedo());
+  Copierimage1->setEnabled(ImageMode == 1 || (firstLayer_ && firstLayer_->HasObjects()));
 }
 
 // A journal record that cannot be read ends the command with the error box; the sheet goes on.

@@ -11,6 +11,7 @@
 #include "platform/Messaging.h"
 #include "platform/Types.h"
 #include "sheet/app/uApropos.h"
+#include "sheet/app/uDocument.h"
 #include "sheet/app/uHub.h"
 #include "sheet/app/uInstrumentDrawing.h"
 #include "sheet/app/uOverlayMenu.h"
@@ -34,6 +35,16 @@ class TFZeridazKWZ : public QMainWindow {
   void Gnrales1Click();
   void Annuler1Click();
   void Refaire1Click();
+  // The document commands.
+  void Nouveau1Click() { documents_->Nouveau1Click(); }
+  void Ouvrir1Click() { documents_->Ouvrir1Click(); }
+  void Enregistrer1Click() { documents_->Enregistrer1Click(); }
+  void Enregistrersous1Click() { documents_->Enregistrersous1Click(); }
+  void EnregistrerCalqueClick() { documents_->EnregistrerCalqueClick(); }
+  void Importer1Click() { documents_->Importer1Click(); }
+  void Copierimage1Click() { documents_->Copierimage1Click(); }
+  void Aide1Click() { documents_->Aide1Click(); }
+  bool QuerySave() { return documents_->QuerySave(); }
   // Menu items follow the journal and the selection.
   void UpdateEditMenu();
   TJournal& Journal() { return *journal_; }
@@ -45,6 +56,8 @@ class TFZeridazKWZ : public QMainWindow {
   void ScrollBar1Change() { layout_.ScrollBar1Change(); }
   void ScrollBar2Change() { layout_.ScrollBar2Change(); }
   void ChangeOrientation(uint8_t o);
+  // Layers mode (0) or image mode (1); 2 does nothing. Each switch drops the undo history.
+  void SetMode(uint8_t m);
   void SetFileName(const std::string& name);
   platform::TPoint ScreenToPage(platform::TPoint screen) const;
   void RebuildTabs();
@@ -54,6 +67,7 @@ class TFZeridazKWZ : public QMainWindow {
   TInstrumentHub& Hub() { return hub_; }
   TInstrumentDrawing& Drawing() { return drawing_; }
   TOverlayMenu& Overlays() { return *overlays_; }
+  TDocumentCommands& Documents() { return *documents_; }
   // Repaints the whole work area: page, layers, grid and frame.
   void RepaintPage();
   const platform::MessageEndpoint& Endpoint() const { return endpoint_; }
@@ -72,13 +86,18 @@ class TFZeridazKWZ : public QMainWindow {
   std::string ProgramDir;
   std::string OptionsPath;
   std::string JournalDir;
-  std::string BlockOpenDir, BlockSaveDir, LayerImportDir, PictureDir;
+  std::string PictureDir;
 
   QWidget* Panel2 = nullptr;
   QTabBar* TabSetPages = nullptr;
   QMenu *Fichiers1 = nullptr, *Edition1 = nullptr, *Instruments1 = nullptr, *Calques1 = nullptr,
         *Image1 = nullptr, *Options1 = nullptr;
+  QMenu* Calqueactif1 = nullptr;
+  QAction *Nouveau1 = nullptr, *Ouvrir1 = nullptr, *Enregistrer1 = nullptr,
+          *Enregistrersous1 = nullptr;
   QAction *Quitter1 = nullptr, *Apropos1 = nullptr, *Aide1 = nullptr;
+  QAction* Copierimage1 = nullptr;
+  QAction *Importer1 = nullptr, *EnregistrerCalque1 = nullptr;
   QAction* Gnrales1 = nullptr;
   QAction *Annuler1 = nullptr, *Refaire1 = nullptr;
   QAction *Crayon1 = nullptr, *Rgle1 = nullptr, *Equerre1 = nullptr, *Compas1 = nullptr,
@@ -93,6 +112,7 @@ class TFZeridazKWZ : public QMainWindow {
 
  private:
   void buildMenus();
+  TDocumentCommands::Sheet documentSheet();
   void setFirstLayer(TPage* first);
 
   QAction* instrumentItem(protocol::Instrument i) const;
@@ -105,4 +125,5 @@ class TFZeridazKWZ : public QMainWindow {
   TInstrumentDrawing drawing_;
   std::unique_ptr<TOverlayMenu> overlays_;
   std::unique_ptr<TJournal> journal_;
+  std::unique_ptr<TDocumentCommands> documents_;
 };

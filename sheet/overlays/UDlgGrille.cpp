@@ -154,6 +154,10 @@ void TDlgGrille::ResetGrid() {
   ::ResetGrid(g, SheetOrientation());
   SetSettings(g);
 }
+void TDlgGrille::FollowOrientation(int from, int to) {
+  TGridSettings g = Settings();
+  if (GridAreaFollowsOrientation(g, from, to)) SetSettings(g);
+}
 
 void TDlgGrille::WriteGridRecord(platform::Stream& s) const {
   ::WriteGridRecord(s, Settings());

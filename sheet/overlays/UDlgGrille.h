@@ -39,6 +39,8 @@ class TDlgGrille : public QDialog {
   void DrawGrid(platform::Canvas& canvas, double s) const;
   void ResetGridArea();
   void ResetGrid();
+  // The page turned: a grid over the whole old page covers the whole new one.
+  void FollowOrientation(int from, int to);
   void WriteGridRecord(platform::Stream& s) const;
   void ReadGridRecord(platform::Stream& s);
 

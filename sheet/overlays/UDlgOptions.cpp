@@ -130,12 +130,12 @@ TOptionsRecord TDlgOptions::RecordInForce() const {
 }
 
 void TDlgOptions::PutInForce(const TOptionsRecord& r) {
-  ::ApplySheetOptions(r.Options, Sheet);
   if (r.Grid != Grille.Settings()) Grille.SetSettings(r.Grid);
   if (r.Frame != Repere.Settings()) {
     Repere.SetSettings(r.Frame);
     Repere.DrawPreview();
   }
+  ::ApplySheetOptions(r.Options, Sheet);
   ShowSheetOptions();
 }
 

@@ -60,13 +60,16 @@ class TDlgOptions : public QDialog {
   void BoutOptionsGrillesClick();
   void BoutOptionsRepereClick();
 
+  // The options, grid and frame in force.
+  TOptionsRecord RecordInForce() const;
+  // Puts a whole record in force: the grid and frame settings, then the options (the page
+  // turns last, so a grid over the whole page follows it); the controls show it.
+  void PutInForce(const TOptionsRecord& r);
+
  protected:
   void showEvent(QShowEvent* e) override;
 
  private:
-  TOptionsRecord RecordInForce() const;
-  void PutInForce(const TOptionsRecord& r);
-
   TDlgGrille& Grille;
   TDlgRepere& Repere;
 };

@@ -219,6 +219,17 @@ void ResetGrid(TGridSettings& g, int orientation) {
   ResetGridArea(g, orientation);
 }
 
+bool GridAreaFollowsOrientation(TGridSettings& g, int from, int to) {
+  if (from == to) return false;
+  const TPageSize page = PageSizeMm(from);
+  const auto is = [](const std::string& text, int32_t v) { return GridFieldValue(text) == v; };
+  if (!is(g.OriginX, 0) || !is(g.OriginY, 0) || !is(g.Width, page.width) ||
+      !is(g.Height, page.height))
+    return false;
+  ResetGridArea(g, to);
+  return true;
+}
+
 void WriteGridRecord(platform::Stream& s, const TGridSettings& g) {
   s.writeU16(GridRecordVersion);
   s.writeI32(g.SpacingX);

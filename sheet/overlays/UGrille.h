@@ -70,6 +70,10 @@ void DrawGrid(platform::Canvas& canvas, const TGridSettings& g, int ppi, double 
 void ResetGridArea(TGridSettings& g, int orientation);
 // The settings of a new document.
 void ResetGrid(TGridSettings& g, int orientation);
+// After the page turned from orientation `from` to `to`: an area that covered the whole page
+// of `from` covers the whole page of `to`; an area set otherwise stays. Answers whether the
+// area changed.
+bool GridAreaFollowsOrientation(TGridSettings& g, int from, int to);
 
 // The grid record, version 2. The reader takes versions 0 to 2 (and later ones as 2): marks
 // from version 1, the area from version 2, else the whole page. Spacings are brought into

@@ -170,6 +170,37 @@ TEST(GridReset, AreaFollowsTheOrientation) {
   EXPECT_EQ(g.Height, "210");
 }
 
+// A turn of the page takes a grid over the whole page to the whole new page; any other area,
+// and a turn to the same orientation, leave the settings alone.
+TEST(GridReset, WholePageAreaFollowsATurnOfThePage) {
+  TGridSettings g;
+  g.SpacingX = 7;
+  EXPECT_TRUE(GridAreaFollowsOrientation(g, 0, 1));
+  EXPECT_EQ(g, [] {
+    TGridSettings e;
+    e.SpacingX = 7;
+    e.Width = "297";
+    e.Height = "210";
+    return e;
+  }());
+  EXPECT_FALSE(GridAreaFollowsOrientation(g, 1, 1));
+  EXPECT_TRUE(GridAreaFollowsOrientation(g, 1, 0));
+  EXPECT_EQ(g.Width, "210");
+  EXPECT_EQ(g.Height, "297");
+  // The whole page written otherwise is still the whole page.
+  g = Area("00", "+0", "210", "297");
+  EXPECT_TRUE(GridAreaFollowsOrientation(g, 0, 1));
+  EXPECT_EQ(g, Area("0", "0", "297", "210"));
+  // Areas the user set stay, also those that only touch the page's edges.
+  for (const TGridSettings& kept :
+       {Area("0", "0", "210", "296"), Area("1", "0", "209", "297"), Area("0", "0", "297", "210"),
+        Area("10", "20", "100", "150"), Area("a", "0", "210", "297")}) {
+    TGridSettings t = kept;
+    EXPECT_FALSE(GridAreaFollowsOrientation(t, 0, 1));
+    EXPECT_EQ(t, kept);
+  }
+}
+
 // Lines: where each vertical line crosses one row and each horizontal line one column.
 TEST(DrawGridLines, PositionsAtScales) {
   struct Case {

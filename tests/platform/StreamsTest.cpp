@@ -629,6 +629,53 @@ TEST_F(StreamFiles, SaveFileCommitReplacesTheTargetWhole) {
   EXPECT_EQ(entries(), 1u);
 }
 
+// An empty file reads whole into an empty buffer, which has no storage at all.
+TEST_F(StreamFiles, AnEmptyFileReadsIntoAnEmptyBuffer) {
+  const std::string p = path("empty.bin");
+  {
+    SaveFile f(p);
+    f.commit();
+  }
+  FileStream in(p, FileStream::Mode::Read);
+  std::vector<uint8_t> bytes(size_t(in.size()));
+  in.readBytes(bytes.data(), bytes.size());
+  EXPECT_EQ(in.position(), 0u);
+  EXPECT_THROW(in.readU8(), StreamError);
+}
+
+// The reasons a user meets are given in French, with the file's name.
+TEST_F(StreamFiles, FileErrorsNameTheFileAndTheReasonInFrench) {
+  const auto message = [](auto&& action) {
+    try {
+      action();
+    } catch (const StreamError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  const std::string absent = path("absent.bin");
+  EXPECT_EQ(message([&] { FileStream f(absent, FileStream::Mode::Read); }),
+            "Impossible d'ouvrir le fichier « " + absent + " » : fichier ou dossier introuvable");
+  const std::string lost = path("no-such-dir/doc.bin");
+  EXPECT_EQ(
+      message([&] {
+        SaveFile f(lost);
+        f.commit();
+      }),
+      "Impossible d'enregistrer le fichier « " + lost + " » : fichier ou dossier introuvable");
+  {
+    SaveFile f(path("plain"));
+    f.commit();
+  }
+  const std::string under = path("plain/doc.bin");
+  EXPECT_EQ(message([&] {
+              SaveFile f(under);
+              f.commit();
+            }),
+            "Impossible d'enregistrer le fichier « " + under +
+                " » : un élément du chemin n'est pas un dossier");
+}
+
 // Reads are served from a window of the file: across its edges, after writes and after moves
 // they must still answer what the file holds.
 TEST_F(StreamFiles, BufferedReadsFollowWritesMovesAndWindowEdges) {

@@ -1,0 +1,23 @@
+#include "Clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+#include "QtBridge.h"
+
+namespace platform {
+
+void setClipboardBitmap(const Bitmap& bitmap) {
+  QGuiApplication::clipboard()->setImage(qimage(bitmap));
+}
+
+std::optional<Bitmap> clipboardBitmap() {
+  const QImage image = QGuiApplication::clipboard()->image();
+  if (image.isNull()) return std::nullopt;
+  Bitmap b;
+  qimage(b) = image.convertToFormat(QImage::Format_RGB32);
+  return b;
+}
+
+}  // namespace platform
