@@ -127,8 +127,9 @@ class QtSystemPrinter : public PagedPrinter<SystemPrinter> {
 // The file is written beside its final name and put in place only once whole.
 class PdfFilePrinter : public PagedPrinter<Printer> {
  public:
-  explicit PdfFilePrinter(const std::string& path) : file_(qs(path)), writer_(&file_) {
+  PdfFilePrinter(const std::string& path, int dpi) : file_(qs(path)), writer_(&file_) {
     writer_.setCreator(QStringLiteral("Zeridaz"));
+    writer_.setResolution(dpi);
     prepare();
   }
   ~PdfFilePrinter() override { abandon(); }
@@ -157,8 +158,8 @@ std::unique_ptr<SystemPrinter> SystemPrinter::create() {
   return std::make_unique<QtSystemPrinter>();
 }
 
-std::unique_ptr<Printer> pdfFilePrinter(const std::string& path) {
-  return std::make_unique<PdfFilePrinter>(path);
+std::unique_ptr<Printer> pdfFilePrinter(const std::string& path, int dpi) {
+  return std::make_unique<PdfFilePrinter>(path, dpi);
 }
 
 }  // namespace platform

@@ -39,7 +39,7 @@ class SystemPrinter : public Printer {
   virtual bool choose(const std::string& title) = 0;
 };
 
-// A PDF file, written whole or not at all when the job ends.
-std::unique_ptr<Printer> pdfFilePrinter(const std::string& path);
+// A PDF file at `dpi` device pixels per inch, written whole or not at all when the job ends.
+std::unique_ptr<Printer> pdfFilePrinter(const std::string& path, int dpi = 1200);
 
 }  // namespace platform
