@@ -30,7 +30,9 @@ TFZeridazKWZ::TFZeridazKWZ(QWidget* parent)
       hub_(messenger_),
       drawing_({[this] { return firstLayer_; },
                 [this](platform::TPoint p) { return ScreenToPage(p); },
-                [this](const protocol::PencilRecord& r) { hub_.RelayPencilPosition(r); }}) {
+                [this](const protocol::PencilRecord& r) { hub_.RelayPencilPosition(r); }}),
+      print_({[this] { return firstLayer_; }, [this] { return Orientation; },
+              [this] { return ImageMode == 1 ? &layout_.FondBloc.picture() : nullptr; }}) {
   setObjectName("FZeridazKWZ");
   setWindowTitle("Zeridaz");
   QWidget* central = layout_.Panel6->parentWidget();
@@ -73,6 +75,9 @@ TFZeridazKWZ::~TFZeridazKWZ() {
 void TFZeridazKWZ::buildMenus() {
   QMenuBar* bar = menuBar();
   Fichiers1 = bar->addMenu("&Fichiers");
+  Imprimer1 = Fichiers1->addAction("&Imprimer");
+  Imprimer1->setShortcut(QKeySequence("Ctrl+P"));
+  connect(Imprimer1, &QAction::triggered, this, [this] { Imprimer1Click(); });
   Quitter1 = Fichiers1->addAction("&Quitter");
   Quitter1->setShortcut(QKeySequence("Ctrl+Q"));
   connect(Quitter1, &QAction::triggered, this, [this] { Quitter1Click(); });
@@ -283,6 +288,10 @@ void TFZeridazKWZ::Refaire1Click() {
 
 void TFZeridazKWZ::Quitter1Click() {
   close();
+}
+
+void TFZeridazKWZ::Imprimer1Click() {
+  print_.Imprimer1Click();
 }
 
 void TFZeridazKWZ::Gnrales1Click() {

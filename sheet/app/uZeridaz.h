@@ -16,6 +16,7 @@
 #include "sheet/app/uOverlayMenu.h"
 #include "sheet/app/uPageLayout.h"
 #include "sheet/app/uPlatformMessenger.h"
+#include "sheet/app/uPrint.h"
 #include "sheet/layers/uJournal.h"
 #include "sheet/layers/uPages.h"
 #include "sheet/overlays/UDlgOptions.h"
@@ -30,6 +31,7 @@ class TFZeridazKWZ : public QMainWindow {
   void FormCloseQuery(bool& canClose);
   void FormClose();
   void Quitter1Click();
+  void Imprimer1Click();
   void Apropos1Click();
   void Gnrales1Click();
   void Annuler1Click();
@@ -78,6 +80,7 @@ class TFZeridazKWZ : public QMainWindow {
   QTabBar* TabSetPages = nullptr;
   QMenu *Fichiers1 = nullptr, *Edition1 = nullptr, *Instruments1 = nullptr, *Calques1 = nullptr,
         *Image1 = nullptr, *Options1 = nullptr;
+  QAction* Imprimer1 = nullptr;
   QAction *Quitter1 = nullptr, *Apropos1 = nullptr, *Aide1 = nullptr;
   QAction* Gnrales1 = nullptr;
   QAction *Annuler1 = nullptr, *Refaire1 = nullptr;
@@ -105,4 +108,5 @@ class TFZeridazKWZ : public QMainWindow {
   TInstrumentDrawing drawing_;
   std::unique_ptr<TOverlayMenu> overlays_;
   std::unique_ptr<TJournal> journal_;
+  TPrintCommand print_;
 };
