@@ -7,16 +7,21 @@
 //                                               line on stderr and exit 1
 //   zeridaz-doc resave IN OUT                   reads and writes back in the current versions
 //
+// A file that does not read whole is refused by every command: one line on stderr, nothing on
+// stdout, no output file, exit 1. A command line the tool does not know: the usage, exit 2.
+//
 // Page pixels are those of a 96 ppi screen. A layer file opens as a new portrait document
 // whose only layer receives it.
 #include <zlib.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,8 +76,7 @@ struct Document {
   int height() const { return first->height(); }
 };
 
-// Reads `path` into `d`. A short or malformed file raises StreamError with `d` holding what
-// was read, as the sheet keeps it.
+// Reads `path` into `d`. A short or malformed file raises StreamError.
 void load(const std::string& path, Document& d) {
   d.block = !endsWith(path, ".clq");
   const std::vector<uint8_t> bytes = readWholeFile(path);
@@ -212,7 +216,7 @@ void layerJson(Json& j, TPage& l) {
     j.open('{');
     simpleFields(j, *c);
     j.key("points").open('[');
-    for (int32_t i = 0; i < c->PointCount(); ++i) j.point(c->Point(i));
+    for (int32_t i = 1; i <= c->PointCount(); ++i) j.point(c->Point(i));
     j.close(']').close('}');
   }
   j.close(']');
@@ -380,10 +384,17 @@ QImage toImage(const Bitmap& b, double ppi) {
   return img;
 }
 
+// Encoded in memory first so that the file is written whole or not at all.
 void renderPng(Document& d, const std::string& out, double scale) {
   const QImage img = toImage(paintPage(d, scale), kPpi * scale);
-  if (!img.save(QString::fromStdString(out), "PNG"))
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!img.save(&buffer, "PNG"))
     throw StreamError("Impossible d'enregistrer l'image « " + out + " »");
+  platform::SaveFile file(out);
+  file.writeBytes(png.constData(), uint64_t(png.size()));
+  file.commit();
 }
 
 // True size: the page is painted at 300 dpi and placed in a PDF page of exactly the paper's
@@ -452,8 +463,8 @@ void renderPdf(Document& d, const std::string& out) {
 
 int usage() {
   std::fputs(
-      "usage : zeridaz-doc info FICHIER | render FICHIER SORTIE.png|SORTIE.pdf [--scale S] | "
-      "check FICHIER | resave FICHIER SORTIE\n",
+      "usage : zeridaz-doc info FICHIER | render FICHIER SORTIE.png [--scale S] | "
+      "render FICHIER SORTIE.pdf | check FICHIER | resave FICHIER SORTIE\n",
       stderr);
   return 2;
 }
@@ -461,6 +472,47 @@ int usage() {
 int fail(const std::string& file, const std::string& why) {
   std::fprintf(stderr, "Erreur : %s : %s\n", file.c_str(), why.c_str());
   return 1;
+}
+
+enum class Command { Info, Check, Resave, RenderPng, RenderPdf };
+
+struct Request {
+  Command command;
+  std::string file, out;
+  double scale = 1;
+};
+
+// The command line, or nothing when it is not one the tool knows. Checked before any file is
+// read so that a typing mistake never passes for an unreadable document.
+std::optional<Request> parse(const std::vector<std::string>& args) {
+  if (args.size() < 2) return std::nullopt;
+  const std::string& name = args[0];
+  Request r{Command::Info, args[1], {}};
+  if (name == "info" && args.size() == 2) return r;
+  if (name == "check" && args.size() == 2) {
+    r.command = Command::Check;
+    return r;
+  }
+  if (name == "resave" && args.size() == 3) {
+    r.command = Command::Resave;
+    r.out = args[2];
+    return r;
+  }
+  if (name != "render" || (args.size() != 3 && args.size() != 5)) return std::nullopt;
+  r.out = args[2];
+  if (endsWith(r.out, ".pdf") && args.size() == 3)
+    r.command = Command::RenderPdf;
+  else if (endsWith(r.out, ".png"))
+    r.command = Command::RenderPng;
+  else
+    return std::nullopt;
+  if (args.size() == 5) {
+    if (args[3] != "--scale") return std::nullopt;
+    char* end = nullptr;
+    r.scale = std::strtod(args[4].c_str(), &end);
+    if (args[4].empty() || *end != '\0' || !(r.scale > 0) || r.scale > 16) return std::nullopt;
+  }
+  return r;
 }
 
 }  // namespace
@@ -473,51 +525,39 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
   });
   QGuiApplication app(argc, argv);
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() < 2) return usage();
-  const std::string& command = args[0];
-  const std::string& file = args[1];
+  const std::optional<Request> r = parse(std::vector<std::string>(argv + 1, argv + argc));
+  if (!r) return usage();
 
+  // A refused file yields nothing but its error: no description of the part that was read,
+  // no output file.
   Document d;
-  int status = 0;
   try {
-    load(file, d);
-  } catch (const StreamError& e) {
-    // info and render show what was read, as the sheet does, and still answer failure; check
-    // and resave refuse.
-    if (command == "check" || command == "resave" || !d.first) return fail(file, e.what());
-    status = fail(file, e.what());
+    load(r->file, d);
+  } catch (const std::exception& e) {
+    // The readers raise StreamError; anything else a bad file may cause is a refusal too,
+    // never an abort.
+    return fail(r->file, e.what());
   }
 
   try {
-    if (command == "check" && args.size() == 2) return 0;
-    if (command == "info" && args.size() == 2) {
-      std::printf("%s\n", infoJson(d).c_str());
-      return status;
-    }
-    if (command == "resave" && args.size() == 3) {
-      save(args[2], d);
-      return 0;
-    }
-    if (command == "render" && (args.size() == 3 || args.size() == 5)) {
-      double scale = 1;
-      if (args.size() == 5) {
-        if (args[3] != "--scale") return usage();
-        char* end = nullptr;
-        scale = std::strtod(args[4].c_str(), &end);
-        if (*end != '\0' || !(scale > 0) || scale > 16) return fail(args[4], "échelle invalide");
-      }
-      const std::string& out = args[2];
-      if (endsWith(out, ".pdf"))
-        renderPdf(d, out);
-      else if (endsWith(out, ".png"))
-        renderPng(d, out, scale);
-      else
-        return usage();
-      return status;
+    switch (r->command) {
+      case Command::Check:
+        break;
+      case Command::Info:
+        std::printf("%s\n", infoJson(d).c_str());
+        break;
+      case Command::Resave:
+        save(r->out, d);
+        break;
+      case Command::RenderPng:
+        renderPng(d, r->out, r->scale);
+        break;
+      case Command::RenderPdf:
+        renderPdf(d, r->out);
+        break;
     }
   } catch (const StreamError& e) {
-    return fail(args.size() > 2 ? args[2] : file, e.what());
+    return fail(r->out.empty() ? r->file : r->out, e.what());
   }
-  return usage();
+  return 0;
 }

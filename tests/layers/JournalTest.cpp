@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -426,8 +427,8 @@ struct JournalFile : ::testing::Test {
   TPage* none = nullptr;
   TJournal::FirstLayerRef noLayers = [this]() -> TPage*& { return none; };
   std::string name(int n) {
-    char leaf[16];
-    std::snprintf(leaf, sizeof leaf, "undoBlc%04d", n);
+    std::string leaf = std::to_string(n);
+    leaf = "undoBlc" + std::string(4 - std::min<size_t>(4, leaf.size()), '0') + leaf;
     return (fs::path(dir.path) / leaf).string();
   }
   void touch(const std::string& path, const std::string& content) {

@@ -36,6 +36,11 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& b) {
   f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
+// Readable in a failure message, unlike QJsonArray.
+std::string compact(const QJsonArray& a) {
+  return QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString();
+}
+
 bool dark(QRgb c) {
   return qGray(c) < 128;
 }
@@ -79,8 +84,12 @@ struct DocTool : ::testing::Test {
     return run(l);
   }
 
-  // Two layers: a black 10 cm segment (378 pixels at 96 ppi) and a label on the first; the
-  // second hidden, protected, with a small background picture.
+  // Points of the free curve on the first layer, away from what the render tests measure.
+  static inline const std::vector<platform::TPoint> kCurve{
+      {600, 600}, {640, 630}, {700, 615}, {720, 700}};
+
+  // Two layers: a black 10 cm segment (378 pixels at 96 ppi), a blue curve and a label on the
+  // first; the second hidden, protected, with a small background picture.
   void writeDocument(const std::string& file, uint8_t orientation = 0, bool layerFile = false,
                      const platform::Bitmap* picture = nullptr) {
     const TPageSize size = PageSizeFor(orientation, 96);
@@ -93,6 +102,9 @@ struct DocTool : ::testing::Test {
     seg->color = platform::clBlack;
     seg->id = 12;
     first->Segments.push_back(std::move(seg));
+    auto curve = std::make_unique<TCourbeLibre>(kCurve[0], *first, 0xFF0000, 1);
+    for (size_t i = 1; i < kCurve.size(); ++i) curve->AddPoint(kCurve[i]);
+    first->Curves.push_back(std::move(curve));
     platform::Font font;
     font.color = 0x00FF00;
     first->Labels.push_back(
@@ -196,16 +208,109 @@ TEST_F(DocTool, CheckAcceptsAWholeFileAndRefusesACutOne) {
     expectOneErrorLine(run({"check", cut}));
   }
   expectOneErrorLine(run({"check", path("absent.blc")}));
+}
 
-  // info still shows what was read, and fails.
-  const std::string cut = path("cut.blc");
-  writeBytes(cut, std::vector<uint8_t>(bytes.begin(), bytes.end() - 3));
-  const ToolRun info = run({"info", cut});
-  EXPECT_EQ(info.code, 1);
-  EXPECT_EQ(info.err.find('\n'), info.err.size() - 1) << info.err;
-  const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(info.out)).object();
-  EXPECT_EQ(o["layers"].toArray().size(), 2);
-  EXPECT_EQ(o["layers"][0]["segments"].toArray().size(), 1);
+// Whatever part of a refused file was read, the commands answer with its error alone: no
+// description on stdout, and no output file, neither a new one nor over an existing one.
+TEST_F(DocTool, ARefusedFileYieldsOnlyItsError) {
+  writeDocument(path("doc.blc"));
+  writeDocument(path("doc.clq"), 0, true);
+  const std::vector<uint8_t> block = fileBytes(path("doc.blc"));
+  const std::vector<uint8_t> layer = fileBytes(path("doc.clq"));
+  std::vector<uint8_t> longer = block;
+  longer.insert(longer.end(), {1, 2, 3});
+  struct Input {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<Input> inputs{
+      {"empty.blc", {}},
+      {"short.blc", {block.begin(), block.begin() + 2}},
+      {"half.blc", {block.begin(), block.begin() + long(block.size() / 2)}},
+      {"cut.blc", {block.begin(), block.end() - 3}},
+      {"longer.blc", longer},
+      {"cut.clq", {layer.begin(), layer.end() - 3}},
+  };
+  const std::vector<uint8_t> existing{'k', 'e', 'e', 'p'};
+  for (const Input& in : inputs) {
+    SCOPED_TRACE(in.name);
+    const std::string file = path(in.name);
+    writeBytes(file, in.bytes);
+    expectOneErrorLine(run({"info", file}));
+    for (const char* out : {"out.png", "out.pdf", "out.blc"}) {
+      SCOPED_TRACE(out);
+      const std::string target = path(out);
+      const std::string command = std::string(out).ends_with(".blc") ? "resave" : "render";
+      QFile::remove(QString::fromStdString(target));
+      expectOneErrorLine(run({command, file, target}));
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
+      writeBytes(target, existing);
+      expectOneErrorLine(run({command, file, target}));
+      EXPECT_EQ(fileBytes(target), existing);
+    }
+  }
+  expectOneErrorLine(run({"info", path("absent.blc")}));
+}
+
+// A command line the tool does not know is answered with the usage, whether or not the file
+// named exists, and nothing is read or written.
+TEST_F(DocTool, AWrongCommandLineGetsTheUsage) {
+  const std::string file = path("doc.blc");
+  writeDocument(file);
+  const std::string absent = path("absent.blc");
+  const std::string png = path("out.png");
+  const std::vector<std::vector<std::string>> lines{
+      {},
+      {"info"},
+      {"open", file},
+      {"open", absent},
+      {"Info", absent},
+      {"info", file, "extra"},
+      {"check", file, png},
+      {"resave", file},
+      {"resave", absent, png, "extra"},
+      {"render", file},
+      {"render", absent, path("out.bmp")},
+      {"render", file, png, "--scale"},
+      {"render", file, png, "--zoom", "2"},
+      {"render", file, png, "--scale", "x"},
+      {"render", file, png, "--scale", ""},
+      {"render", file, png, "--scale", "0"},
+      {"render", file, png, "--scale", "17"},
+      {"render", file, path("out.pdf"), "--scale", "2"},
+  };
+  for (const auto& line : lines) {
+    QStringList args;
+    for (const std::string& a : line) args << QString::fromStdString(a);
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(r.err.rfind("usage : zeridaz-doc ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(png)));
+  EXPECT_FALSE(QFile::exists(dir.filePath("out.pdf")));
+}
+
+// A curve's points count from 1: every one of them, in order, and nothing before the first.
+TEST_F(DocTool, InfoListsExactlyTheCurvesPoints) {
+  QJsonArray expected;
+  for (const platform::TPoint& p : kCurve) expected.append(QJsonArray{p.x, p.y});
+  for (const char* name : {"doc.blc", "doc.clq"}) {
+    SCOPED_TRACE(name);
+    const std::string file = path(name);
+    writeDocument(file, 0, std::string(name).ends_with(".clq"));
+    const ToolRun r = run({"info", file});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+    const QJsonArray curves = o["layers"][0]["curves"].toArray();
+    ASSERT_EQ(curves.size(), 1) << r.out;
+    const QJsonObject curve = curves[0].toObject();
+    EXPECT_EQ(curve["color"].toString(), "#0000FF");
+    EXPECT_EQ(curve["width"].toInt(), 1);
+    EXPECT_EQ(compact(curve["points"].toArray()), compact(expected));
+  }
 }
 
 // A document saved in image mode prints as its picture, stretched over the page.
@@ -234,16 +339,41 @@ TEST_F(DocTool, ImageModeDocumentRendersItsPicture) {
   EXPECT_EQ(fileBytes(again), fileBytes(file));
 }
 
+// A layer file is imported the way the sheet opens one, its segments taking fresh ids: apart
+// from those the resave is the same, and resaving it again changes nothing.
 TEST_F(DocTool, ResaveOfACurrentFileIsByteIdentical) {
-  for (bool layerFile : {false, true}) {
-    SCOPED_TRACE(layerFile);
-    const std::string in = path(layerFile ? "in.clq" : "in.blc");
-    const std::string out = path(layerFile ? "out.clq" : "out.blc");
-    writeDocument(in, 1, layerFile);
-    const ToolRun r = run({"resave", in, out});
+  writeDocument(path("in.blc"), 1);
+  const ToolRun block = run({"resave", path("in.blc"), path("out.blc")});
+  ASSERT_EQ(block.code, 0) << block.err;
+  EXPECT_EQ(fileBytes(path("out.blc")), fileBytes(path("in.blc")));
+
+  writeDocument(path("in.clq"), 1, true);
+  for (auto [from, to] : {std::pair{"in.clq", "out.clq"}, std::pair{"out.clq", "again.clq"}}) {
+    const ToolRun r = run({"resave", path(from), path(to)});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(fileBytes(out), fileBytes(in));
   }
+  EXPECT_EQ(fileBytes(path("again.clq")), fileBytes(path("out.clq")));
+  const auto withoutIds = [&](const char* name) {
+    QJsonObject o =
+        QJsonDocument::fromJson(QByteArray::fromStdString(run({"info", path(name)}).out)).object();
+    QJsonArray layers;
+    for (const QJsonValue& layer : o["layers"].toArray()) {
+      QJsonObject l = layer.toObject();
+      QJsonArray segments;
+      for (const QJsonValue& segment : l["segments"].toArray()) {
+        QJsonObject seg = segment.toObject();
+        seg.remove("id");
+        segments.append(seg);
+      }
+      l["segments"] = segments;
+      layers.append(l);
+    }
+    o["layers"] = layers;
+    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+  };
+  EXPECT_EQ(withoutIds("out.clq"), withoutIds("in.clq"));
+  EXPECT_NE(withoutIds("in.clq"), "{}");
+
   // A cut file is not written back.
   const std::vector<uint8_t> bytes = fileBytes(path("in.blc"));
   writeBytes(path("cut.blc"), std::vector<uint8_t>(bytes.begin(), bytes.end() - 3));
