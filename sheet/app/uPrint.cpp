@@ -1,14 +1,14 @@
 #include "uPrint.h"
 
-#include <memory>
-
 #include "platform/Dialogs.h"
-#include "platform/Printer.h"
 #include "platform/Screen.h"
 #include "sheet/layers/uImpression.h"
 
+TPrintCommand::~TPrintCommand() = default;
+
 void TPrintCommand::Imprimer1Click() {
-  const std::unique_ptr<platform::SystemPrinter> printer = platform::SystemPrinter::create();
+  if (!printer_) printer_ = platform::SystemPrinter::create();
+  platform::SystemPrinter* printer = printer_.get();
   const bool landscape = deps_.orientation() == 1;
   // The dialog shows the paper as it will print; the page's orientation holds whatever is
   // picked there.

@@ -2,8 +2,10 @@
 // "Fichiers › Imprimer": the print dialog, then the page on paper at its true size.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/Bitmap.h"
+#include "platform/Printer.h"
 
 class TPage;
 
@@ -16,10 +18,13 @@ class TPrintCommand {
     std::function<const platform::Bitmap*()> paperImage;
   };
   explicit TPrintCommand(Deps deps) : deps_(std::move(deps)) {}
+  ~TPrintCommand();
 
   // Cancelling the dialog changes nothing; a job that fails ends with a message.
   void Imprimer1Click();
 
  private:
   Deps deps_;
+  // Kept from one print to the next: the dialog offers the printer and file chosen last.
+  std::unique_ptr<platform::SystemPrinter> printer_;
 };

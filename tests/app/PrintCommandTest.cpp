@@ -99,6 +99,20 @@ TEST_F(PrintMenu, ThePagePrintsAtItsTrueSizeInItsOrientation) {
   }
 }
 
+TEST_F(PrintMenu, TheDialogOffersTheFileChosenLastTime) {
+  drawSegment();
+  const QString pdf = dir.filePath("first.pdf");
+  answerDialog(1, pdf);
+  w->Imprimer1->trigger();
+  ASSERT_TRUE(QFile::exists(pdf));
+  QString offered;
+  script.queueModal(0, [&offered](QDialog& d) {
+    offered = static_cast<QPrintDialog&>(d).printer()->outputFileName();
+  });
+  w->Imprimer1->trigger();
+  EXPECT_EQ(offered, pdf);
+}
+
 TEST_F(PrintMenu, AFileThatCannotBeWrittenEndsWithTheErrorBox) {
   drawSegment();
   const QString pdf = dir.filePath("missing/page.pdf");
