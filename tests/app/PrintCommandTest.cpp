@@ -125,4 +125,13 @@ TEST_F(PrintMenu, AFileThatCannotBeWrittenEndsWithTheErrorBox) {
   EXPECT_FALSE(QFile::exists(pdf));
 }
 
+TEST_F(PrintMenu, NoPrinterAndNoFileEndsWithAMessage) {
+  drawSegment();
+  answerDialog(1, QString());
+  w->Imprimer1->trigger();
+  const auto messages = script.callsOf("message");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "Aucune imprimante n'est disponible !");
+}
+
 }  // namespace
