@@ -125,7 +125,15 @@ int main(int argc, char** argv) {
 
   benchmark::RegisterBenchmark("Print/pdf", PrintPdf)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Render/png96", RenderPng)->Unit(benchmark::kMillisecond);
-  benchmark::Initialize(&argc, argv);
+  // Other programs share the machine: repetitions interleaved at random give both jobs the
+  // same conditions, and the medians are compared. Options given on the command line win.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=9",
+              interleaving = "--benchmark_enable_random_interleaving=true",
+              aggregates = "--benchmark_report_aggregates_only=true";
+  args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
+  int count = int(args.size());
+  benchmark::Initialize(&count, args.data());
   bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
 
