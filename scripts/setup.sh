@@ -7,6 +7,7 @@ packages=(
   zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
+  qt6-translations-l10n
   xvfb openbox imagemagick x11-utils
   poppler-utils
 )

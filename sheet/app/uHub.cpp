@@ -1,5 +1,9 @@
 #include "uHub.h"
 
+#include <QCoreApplication>
+#include <string>
+
+#include "platform/Dialogs.h"
 #include "platform/Streams.h"
 
 using protocol::Instrument;
@@ -183,11 +187,12 @@ void TInstrumentHub::MenuClick(Instrument i) {
     return;
   }
   const auto& info = protocol::info(i);
-  m_.StartProgram(info.program, info.windowClass, info.caption);
+  const bool started = m_.StartProgram(info.program, info.windowClass, info.caption);
   wnd_[idx(i)] = m_.FindWindow(info.windowClass, info.caption);
   if (!wnd_[idx(i)]) {
     state_[idx(i)] = kClosed;
     setChecked(i, false);
+    tellNotStarted(i, started);
     return;
   }
   m_.Send(wnd_[idx(i)], msg_[idx(i)], protocol::kRequestWake, 0);
@@ -197,6 +202,31 @@ void TInstrumentHub::MenuClick(Instrument i) {
     post(Instrument::SetSquare, protocol::kRelayRulerState, 1);
     RegleChange(nullptr);
   }
+}
+
+// An item that unchecks itself without a word leaves the pupil clicking again and again.
+void TInstrumentHub::tellNotStarted(Instrument i, bool started) {
+  const std::string name(InstrumentName(i));
+  const std::string text = started ? "Le programme « " + name + " » ne répond pas."
+                                   : "Le programme « " + name + " » est introuvable.";
+  platform::dialogs().message(text, QCoreApplication::applicationName().toStdString(),
+                              platform::MessageKind::Warning);
+}
+
+std::string_view TInstrumentHub::InstrumentName(Instrument i) {
+  switch (i) {
+    case Instrument::Ruler:
+      return "Règle";
+    case Instrument::Pencil:
+      return "Crayon";
+    case Instrument::SetSquare:
+      return "Équerre";
+    case Instrument::Compass:
+      return "Compas";
+    case Instrument::Protractor:
+      return "Rapporteur";
+  }
+  return {};
 }
 
 void TInstrumentHub::FormClose() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "protocol/Protocol.h"
@@ -51,6 +52,9 @@ class TInstrumentHub {
   // records of an inactive instrument are dropped.
   void WMCopyData(uint64_t code, std::span<const uint8_t> bytes);
 
+  // The instrument's name for pupils: "Règle", "Équerre", "Compas", "Rapporteur", "Crayon".
+  static std::string_view InstrumentName(Instrument i);
+
   // The menu items "&Crayon", "&Règle", "&Equerre", "Com&pas", "&Rapporteur".
   void MenuClick(Instrument i);
   void Crayon1Click() { MenuClick(Instrument::Pencil); }
@@ -78,6 +82,8 @@ class TInstrumentHub {
   void stateMessage(Instrument i, int64_t w);
   void post(Instrument to, int64_t w, int64_t l);
   void sendOutlinesToPencil();
+  // The message box of an instrument whose window did not appear.
+  void tellNotStarted(Instrument i, bool started);
 
   TMessenger& m_;
   std::array<uint64_t, protocol::kInstrumentCount> wnd_{};

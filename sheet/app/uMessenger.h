@@ -15,7 +15,8 @@ class TMessenger {
   virtual void Post(uint64_t to, uint32_t msg, int64_t wParam, int64_t lParam) = 0;
   // WM_COPYDATA with the sheet's window as wParam.
   virtual void SendRecord(uint64_t to, uint32_t code, const std::vector<uint8_t>& bytes) = 0;
-  // Starts the program and returns when its window appears or after the time-out.
-  virtual void StartProgram(std::string_view program, std::string_view windowClass,
+  // Starts the program and returns when its window appears or after the time-out; false when
+  // there is no such program or it could not be started.
+  virtual bool StartProgram(std::string_view program, std::string_view windowClass,
                             std::string_view caption) = 0;
 };

@@ -22,10 +22,10 @@ void TPlatformMessenger::SendRecord(uint64_t to, uint32_t code, const std::vecto
   self_.sendCopyData(to, code, bytes);
 }
 
-void TPlatformMessenger::StartProgram(std::string_view program, std::string_view windowClass,
+bool TPlatformMessenger::StartProgram(std::string_view program, std::string_view windowClass,
                                       std::string_view caption) {
   platform::StartOptions o;
   o.windowClass = std::string(windowClass);
   o.caption = std::string(caption);
-  platform::startProgram(std::string(program), o);
+  return platform::startProgram(std::string(program), o).pid != 0;
 }

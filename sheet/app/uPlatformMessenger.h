@@ -12,7 +12,7 @@ class TPlatformMessenger : public TMessenger {
   int64_t Send(uint64_t to, uint32_t msg, int64_t wParam, int64_t lParam) override;
   void Post(uint64_t to, uint32_t msg, int64_t wParam, int64_t lParam) override;
   void SendRecord(uint64_t to, uint32_t code, const std::vector<uint8_t>& bytes) override;
-  void StartProgram(std::string_view program, std::string_view windowClass,
+  bool StartProgram(std::string_view program, std::string_view windowClass,
                     std::string_view caption) override;
 
  private:

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "platform/ScriptedDialogs.h"
 #include "sheet/app/uHub.h"
 
 using protocol::Instrument;
@@ -15,6 +16,7 @@ struct FakeMessenger : TMessenger {
   std::vector<std::string> log;
   std::map<std::string, uint64_t> running;  // class -> window
   std::function<void(uint64_t to, int64_t w)> onSend;
+  bool programsExist = true;  // false: no program can be started
 
   uint32_t RegisterMessage(std::string_view name) override {
     return 0xC000 + uint32_t(std::hash<std::string_view>{}(name) % 0x3FFF);
@@ -35,8 +37,9 @@ struct FakeMessenger : TMessenger {
     log.push_back("record " + std::to_string(to) + " code " + std::to_string(code) + " " +
                   std::to_string(b.size()) + (b.size() && b[0] ? "" : " zero"));
   }
-  void StartProgram(std::string_view program, std::string_view, std::string_view) override {
+  bool StartProgram(std::string_view program, std::string_view, std::string_view) override {
     log.push_back("start " + std::string(program));
+    return programsExist;
   }
 };
 
@@ -45,15 +48,18 @@ constexpr uint64_t kRuler = 11, kPencil = 22, kSquare = 33;
 struct Hub : ::testing::Test {
   FakeMessenger m;
   TInstrumentHub hub{m};
+  platform::ScriptedDialogs dialogs;
   std::vector<std::pair<Instrument, bool>> checks;
   std::vector<protocol::PencilRecord> pencilRecords;
 
   void SetUp() override {
+    platform::setDialogs(&dialogs);
     hub.OnCheckChanged = [this](Instrument i, bool c) { checks.push_back({i, c}); };
     hub.OnPencilRecord = [this](const protocol::PencilRecord& r) { pencilRecords.push_back(r); };
     hub.Start();
     checks.clear();
   }
+  void TearDown() override { platform::setDialogs(nullptr); }
   void report(Instrument i, int64_t wire) { hub.DefaultHandler(hub.Message(i), wire, 0); }
   // Ruler and set square running and active, known to the sheet.
   void rulerAndSquareActive() {
@@ -133,6 +139,7 @@ TEST_F(Hub, CheckingThePencilResynchronisesItInOrder) {
   // Then the menu click's own steps.
   expected.insert(expected.end(), resync.begin(), resync.end());
   EXPECT_EQ(m.log, expected);
+  EXPECT_TRUE(dialogs.calls().empty());
 }
 
 TEST_F(Hub, AMissingProgramLeavesTheItemUnchecked) {
@@ -142,12 +149,51 @@ TEST_F(Hub, AMissingProgramLeavesTheItemUnchecked) {
   EXPECT_EQ(hub.State(Instrument::Ruler), TInstrumentHub::kClosed);
 }
 
+// The pupil is told which program did not come, whether it is missing or never showed its
+// window; the item stays unchecked either way.
+TEST_F(Hub, AnInstrumentThatDoesNotStartIsNamedInAMessage) {
+  struct Case {
+    void (TInstrumentHub::*click)();
+    Instrument which;
+    bool exists;
+    const char* text;
+  };
+  const Case cases[] = {
+      {&TInstrumentHub::Rgle1Click, Instrument::Ruler, false,
+       "Le programme « Règle » est introuvable."},
+      {&TInstrumentHub::Crayon1Click, Instrument::Pencil, false,
+       "Le programme « Crayon » est introuvable."},
+      {&TInstrumentHub::Equerre1Click, Instrument::SetSquare, false,
+       "Le programme « Équerre » est introuvable."},
+      {&TInstrumentHub::Compas1Click, Instrument::Compass, false,
+       "Le programme « Compas » est introuvable."},
+      {&TInstrumentHub::Rapporteur1Click, Instrument::Protractor, false,
+       "Le programme « Rapporteur » est introuvable."},
+      {&TInstrumentHub::Rgle1Click, Instrument::Ruler, true,
+       "Le programme « Règle » ne répond pas."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    platform::ScriptedDialogs told;
+    platform::setDialogs(&told);
+    m.programsExist = c.exists;
+    (hub.*c.click)();
+    EXPECT_FALSE(hub.Checked(c.which));
+    EXPECT_EQ(hub.State(c.which), TInstrumentHub::kClosed);
+    const auto messages = told.callsOf("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, c.text);
+  }
+  platform::setDialogs(&dialogs);
+}
+
 TEST_F(Hub, UncheckingPostsCloseAndTheStateWaitsForTheAnswer) {
   rulerAndSquareActive();
   hub.Equerre1Click();  // unchecks
   EXPECT_FALSE(hub.Checked(Instrument::SetSquare));
   EXPECT_EQ(hub.State(Instrument::SetSquare), TInstrumentHub::kActive);
   EXPECT_EQ(m.log, (std::vector<std::string>{"post 33 100,0"}));
+  EXPECT_TRUE(dialogs.calls().empty());
   report(Instrument::SetSquare, 0);
   EXPECT_EQ(hub.State(Instrument::SetSquare), TInstrumentHub::kClosed);
 }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "platform/ScriptedDialogs.h"
 #include "protocol/Protocol.h"
 #include "sheet/app/uZeridaz.h"
 #include "sheet/layers/uChangeRecorder.h"
@@ -217,6 +218,27 @@ TEST_F(Instruments, TheRulerClosingUnchecksItAndTellsThePencil) {
     return log(pencilLog).find("msg=" + std::to_string(pencilMsg) + " w=1 l=0") !=
            std::string::npos;
   }));
+}
+
+// The pencil, set square, compass and protractor programs are not installed: each item says so
+// and stays unchecked, through the real menu, shell and messaging.
+TEST_F(Instruments, AnInstrumentProgramThatIsNotInstalledIsNamed) {
+  platform::ScriptedDialogs told;
+  platform::setDialogs(&told);
+  const std::pair<QAction*, std::string> items[] = {
+      {sheet->Crayon1, "Le programme « Crayon » est introuvable."},
+      {sheet->Equerre1, "Le programme « Équerre » est introuvable."},
+      {sheet->Compas1, "Le programme « Compas » est introuvable."},
+      {sheet->Rapporteur1, "Le programme « Rapporteur » est introuvable."},
+  };
+  for (const auto& [item, text] : items) {
+    item->trigger();
+    EXPECT_FALSE(item->isChecked()) << text;
+  }
+  platform::setDialogs(nullptr);
+  const auto messages = told.callsOf("message");
+  ASSERT_EQ(messages.size(), std::size(items));
+  for (size_t i = 0; i < messages.size(); ++i) EXPECT_EQ(messages[i].text, items[i].second);
 }
 
 TEST_F(Instruments, APeerKilledInTheMiddleOfASendDoesNotHangTheSheet) {
