@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "QtBridge.h"
+#include "VectorTarget.h"
 
 namespace platform {
 
@@ -73,19 +74,22 @@ Canvas::Canvas(Bitmap& target) : target_(&target), clip_(imageRect(target)) {}
 Canvas::Canvas(Bitmap& target, TPoint origin, const TRect& clip)
     : target_(&target), origin_(origin), clip_(clip.intersected(imageRect(target))) {}
 
+Canvas::Canvas(VectorTarget& target) : vector_(&target), clip_(target.bounds()) {}
+
 // The image may have been resized since the canvas was made: never reach past it.
 static TRect liveClip(const Bitmap& b, const TRect& clip) {
   return clip.intersected(imageRect(b));
 }
 
 TRect Canvas::clipRect() const {
-  const TRect c = liveClip(*target_, clip_);
+  const TRect c = vector_ ? clip_ : liveClip(*target_, clip_);
   if (c.isEmpty()) return {};
   return c.translated(-origin_.x, -origin_.y);
 }
 
 RawPixels Canvas::raw() const {
   RawPixels r;
+  if (vector_) return r;
   r.origin = origin_;
   r.clip = clipRect();
   if (!target_->isEmpty()) {
@@ -98,18 +102,21 @@ RawPixels Canvas::raw() const {
 // ---- pixels and rectangles (no painter) ----
 
 TColor Canvas::pixel(int x, int y) const {
+  if (vector_) return clInvalid;
   const int tx = x + origin_.x, ty = y + origin_.y;
   if (!liveClip(*target_, clip_).contains(tx, ty)) return clInvalid;
   return fromPixel(std::as_const(*target_).scanLine(ty)[tx]);
 }
 
 void Canvas::setPixel(int x, int y, TColor c) {
+  if (vector_) return vector_->fillRect(*this, {x, y, x + 1, y + 1}, c);
   const int tx = x + origin_.x, ty = y + origin_.y;
   if (!liveClip(*target_, clip_).contains(tx, ty)) return;
   target_->scanLine(ty)[tx] = toPixel(c);
 }
 
 void Canvas::fillRect(const TRect& r) {
+  if (vector_) return vector_->fillRect(*this, r, brushColor_);
   const TRect t = r.translated(origin_.x, origin_.y).intersected(liveClip(*target_, clip_));
   if (t.isEmpty()) return;
   const uint32_t p = toPixel(brushColor_);
@@ -120,6 +127,7 @@ void Canvas::fillRect(const TRect& r) {
 }
 
 void Canvas::floodFill(int x, int y, TColor surface) {
+  if (vector_) return;  // nothing to read the surface from
   const TRect c = liveClip(*target_, clip_);
   const int sx = x + origin_.x, sy = y + origin_.y;
   if (!c.contains(sx, sy)) return;
@@ -166,6 +174,7 @@ void Canvas::stretchDraw(const TRect& dest, const Bitmap& src, RasterOp op) {
 }
 
 void Canvas::copyRect(const TRect& dest, const Bitmap& src, const TRect& srcRect, RasterOp op) {
+  if (vector_) return vector_->copyRect(*this, dest, src, srcRect, op);
   const int dw = dest.width(), dh = dest.height();
   const int sw = srcRect.width(), sh = srcRect.height();
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0 || src.isEmpty()) return;
@@ -283,6 +292,7 @@ void Canvas::lineTo(int x, int y) {
 
 void Canvas::polyline(const std::vector<TPoint>& pts) {
   if (pts.size() < 2) return;
+  if (vector_) return vector_->polyline(*this, pts);
   const TRect clip = liveClip(*target_, clip_);
   const bool xorMode = penMode_ == PenMode::Xor;
   if (penWidth_ == 1) {
@@ -301,6 +311,7 @@ void Canvas::polyline(const std::vector<TPoint>& pts) {
 
 void Canvas::polygon(const std::vector<TPoint>& pts) {
   if (pts.empty()) return;
+  if (vector_) return vector_->polygon(*this, pts);
   const TRect clip = liveClip(*target_, clip_);
   const bool xorMode = penMode_ == PenMode::Xor;
   QPolygon poly;
@@ -463,6 +474,7 @@ static void paintClosedShape(Bitmap& target, TPoint origin, const TRect& clip,
 void Canvas::ellipse(int x1, int y1, int x2, int y2) {
   const TRect box = normalised(x1, y1, x2, y2);
   if (box.isEmpty()) return;
+  if (vector_) return vector_->ellipse(*this, box);
   paintClosedShape(
       *target_, origin_, liveClip(*target_, clip_), outlineAndInside(box, penWidth_, ellipseRows),
       toPixel(penColor_),
@@ -473,6 +485,7 @@ void Canvas::ellipse(int x1, int y1, int x2, int y2) {
 void Canvas::rectangle(int x1, int y1, int x2, int y2) {
   const TRect box = normalised(x1, y1, x2, y2);
   if (box.isEmpty()) return;
+  if (vector_) return vector_->rectangle(*this, box);
   paintClosedShape(
       *target_, origin_, liveClip(*target_, clip_), outlineAndInside(box, penWidth_, rectRows),
       toPixel(penColor_),
@@ -483,6 +496,7 @@ void Canvas::rectangle(int x1, int y1, int x2, int y2) {
 void Canvas::arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
   const TRect box = normalised(x1, y1, x2, y2);
   if (box.isEmpty()) return;
+  if (vector_) return vector_->arc(*this, box, {x3, y3}, {x4, y4});
   // Angles of pixel centres seen from the box centre, y upward (counter-clockwise on screen).
   const double cx = (box.Left + box.Right) / 2.0, cy = (box.Top + box.Bottom) / 2.0;
   auto angle = [&](double px, double py) { return std::atan2(cy - (py + 0.5), px + 0.5 - cx); };
@@ -505,6 +519,7 @@ void Canvas::arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 }
 
 void Canvas::polyBezier(const TPoint (&pts)[4]) {
+  if (vector_) return vector_->polyBezier(*this, pts);
   if (penWidth_ > 1) {
     CanvasPainter p(*target_, origin_, liveClip(*target_, clip_), penMode_ == PenMode::Xor);
     if (!p.active()) return;
@@ -535,6 +550,7 @@ void Canvas::polyBezier(const TPoint (&pts)[4]) {
 
 void Canvas::textOut(int x, int y, const std::string& text) {
   if (text.empty()) return;
+  if (vector_) return vector_->textOut(*this, x, y, text);
   const FontCache& fc = cachedFont(font_);
   const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
   if (brushStyle_ == BrushStyle::Solid)
@@ -544,6 +560,28 @@ void Canvas::textOut(int x, int y, const std::string& text) {
   p->setFont(fc.font);
   p->setPen(toQColor(font_.color));
   p->drawText(QPoint(x, y + fc.metrics->ascent()), s);
+}
+
+// ---- anti-aliased strokes ----
+
+void Canvas::smoothLine(int x1, int y1, int x2, int y2, int width, TColor colour) {
+  if (vector_) return vector_->smoothLine(*this, {x1, y1}, {x2, y2}, width, colour);
+  CanvasPainter p(*target_, origin_, liveClip(*target_, clip_), false);
+  if (!p.active()) return;
+  p->setRenderHint(QPainter::Antialiasing, true);
+  p->setPen(smoothPen(colour, width));
+  p->drawLine(pixelCentre({x1, y1}), pixelCentre({x2, y2}));
+}
+
+void Canvas::smoothArc(int cx, int cy, int r, double start, double sweep, int width,
+                       TColor colour) {
+  if (vector_) return vector_->smoothArc(*this, {cx, cy}, r, start, sweep, width, colour);
+  CanvasPainter p(*target_, origin_, liveClip(*target_, clip_), false);
+  if (!p.active()) return;
+  p->setRenderHint(QPainter::Antialiasing, true);
+  p->setPen(smoothPen(colour, width));
+  p->setBrush(Qt::NoBrush);
+  p->drawPath(circleArcPath(pixelCentre({cx, cy}), r, start, sweep));
 }
 
 int Canvas::textWidth(const std::string& text) const {

@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class VectorTarget;
+
 enum class PenMode { Copy, Xor };
 enum class BrushStyle { Solid, Clear };
 // Raster operations of the block transfers: plain copy, or source AND destination (SRCAND).
@@ -38,13 +40,21 @@ struct RawPixels {
 // GDI-like drawing on a Bitmap, through an origin and a clip. No antialiasing.
 // Shapes follow GDI: ellipse/arc bounding boxes exclude their right and bottom edges,
 // line-to does not paint its end point.
+//
+// A canvas on a VectorTarget (printing, PDF) draws the same calls as paths at the device's
+// resolution instead: coordinates are device pixels, strokes run through pixel centres, and
+// there are no pixels to read (pixel() answers clInvalid, flood fills do nothing, raw() is
+// empty). XOR pens draw as plain ones there.
 class Canvas {
  public:
   explicit Canvas(Bitmap& target);
   // origin: where canvas (0, 0) lies in the target; clip: a target rectangle.
   Canvas(Bitmap& target, TPoint origin, const TRect& clip);
+  explicit Canvas(VectorTarget& target);
 
+  // Bitmap canvases only.
   Bitmap& target() const { return *target_; }
+  bool isVector() const { return vector_ != nullptr; }
   TPoint origin() const { return origin_; }
   TRect clipRect() const;  // canvas coordinates
 
@@ -89,17 +99,28 @@ class Canvas {
   void copyRect(const TRect& dest, const Bitmap& src, const TRect& srcRect,
                 RasterOp op = RasterOp::Copy);
 
+  // Anti-aliased strokes along exact geometry, flat at their ends, round where they join: what
+  // the objects' anti-aliased primitives draw on vector canvases. The pen is not used; a
+  // width below 1 counts as 1.
+  void smoothLine(int x1, int y1, int x2, int y2, int width, TColor colour);
+  // Counter-clockwise on screen from angle `start` over `sweep` (radians, y upward); a sweep
+  // of a whole turn or more is the full circle.
+  void smoothArc(int cx, int cy, int r, double start, double sweep, int width, TColor colour);
+
+  // Empty on vector canvases.
   RawPixels raw() const;
 
   // Takes another canvas's target, origin and clip, keeping this one's pen, brush and font.
   void retarget(const Canvas& other) {
     target_ = other.target_;
+    vector_ = other.vector_;
     origin_ = other.origin_;
     clip_ = other.clip_;
   }
 
  private:
-  Bitmap* target_;
+  Bitmap* target_ = nullptr;
+  VectorTarget* vector_ = nullptr;
   TPoint origin_;
   TRect clip_;  // target coordinates, within the image
   TColor penColor_ = clBlack;

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainterPath>
+#include <QPen>
 #include <QRect>
 
 #include "Bitmap.h"
@@ -34,6 +36,16 @@ inline QRect toQRect(const TRect& r) {
 inline TRect fromQRect(const QRect& r) {
   return rectXYWH(r.x(), r.y(), r.width(), r.height());
 }
+
+// The centre of the pixel a canvas point names: where strokes run.
+inline QPointF pixelCentre(TPoint p) {
+  return QPointF(p.x + 0.5, p.y + 0.5);
+}
+// The pen of the anti-aliased strokes: `width` pixels wide (at least 1), flat caps, round joins.
+QPen smoothPen(TColor c, int width);
+// The circle of radius r around `centre`, counter-clockwise on screen from angle `start` over
+// `sweep` (radians, y upward); a whole turn or more is the closed circle.
+QPainterPath circleArcPath(QPointF centre, double r, double start, double sweep);
 
 // Point sizes at 96 pixels per inch, as the model measures text.
 QFont toQFont(const Font& f);

@@ -2,7 +2,7 @@
 //
 //   zeridaz-doc info FILE                       the document as JSON on stdout
 //   zeridaz-doc render FILE OUT.png [--scale S] the page as printed, S page pixels per pixel
-//   zeridaz-doc render FILE OUT.pdf             the page at its true size (A4, 300 dpi picture)
+//   zeridaz-doc render FILE OUT.pdf             the page printed at its true size on A4, as vectors
 //   zeridaz-doc check FILE                      exit 0 when the file reads whole, else one
 //                                               line on stderr and exit 1
 //   zeridaz-doc resave IN OUT                   reads and writes back in the current versions
@@ -12,8 +12,6 @@
 //
 // Page pixels are those of a 96 ppi screen. A layer file opens as a new portrait document
 // whose only layer receives it.
-#include <zlib.h>
-
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
@@ -27,8 +25,10 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "platform/Printer.h"
 #include "platform/Streams.h"
 #include "platform/Surface.h"
+#include "sheet/layers/uImpression.h"
 #include "sheet/layers/uOverlays.h"
 #include "sheet/layers/uPages.h"
 #include "sheet/layers/uSauve.h"
@@ -397,66 +397,16 @@ void renderPng(Document& d, const std::string& out, double scale) {
   file.commit();
 }
 
-// True size: the page is painted at 300 dpi and placed in a PDF page of exactly the paper's
-// size (210 x 297 mm, or turned), the picture at 300 dpi from the top-left corner, so that a
-// page millimetre prints as a millimetre. The few hundredths of a millimetre by which the
-// whole picture outgrows the paper are cut off at the right and bottom edges.
+// What the print command sends to paper, into a PDF file: a page millimetre prints as a
+// millimetre, in the document's orientation.
 void renderPdf(Document& d, const std::string& out) {
-  constexpr int kDpi = 300;
-  const Bitmap picture = paintPage(d, double(kDpi) / kPpi);
-  const int w = picture.width(), h = picture.height();
-  std::vector<uint8_t> rgb;
-  rgb.reserve(size_t(w) * size_t(h) * 3);
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* row = picture.scanLine(y);
-    for (int x = 0; x < w; ++x) {
-      const platform::TColor c = platform::fromPixel(row[x]);
-      rgb.push_back(platform::redOf(c));
-      rgb.push_back(platform::greenOf(c));
-      rgb.push_back(platform::blueOf(c));
-    }
-  }
-  uLongf packedSize = compressBound(uLong(rgb.size()));
-  std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, rgb.data(), uLong(rgb.size()), 6) != Z_OK)
-    throw StreamError("Compression de l'image impossible");
-  packed.resize(packedSize);
-
-  const TPageSize mm = PageSizeMm(d.orientation);
-  const double pageW = mm.width * 72.0 / 25.4, pageH = mm.height * 72.0 / 25.4;
-  const double imageW = w * 72.0 / kDpi, imageH = h * 72.0 / kDpi;
-  auto fmt = [](const char* f, auto... v) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, f, v...);
-    return std::string(buf);
-  };
-  const std::string content =
-      fmt("q %.4f 0 0 %.4f 0 %.4f cm /Im0 Do Q", imageW, imageH, pageH - imageH);
-
-  std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<size_t> offsets;
-  auto object = [&](const std::string& body) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-  };
-  object("<< /Type /Catalog /Pages 2 0 R >>");
-  object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  object(fmt("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %.2f %.2f] ", pageW, pageH) +
-         "/Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>");
-  object(fmt("<< /Length %zu >>\nstream\n", content.size()) + content + "\nendstream");
-  object(fmt("<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
-             "/BitsPerComponent 8 /Filter /FlateDecode /Length %zu >>\nstream\n",
-             w, h, packed.size()) +
-         std::string(packed.begin(), packed.end()) + "\nendstream");
-  const size_t xref = pdf.size();
-  pdf += fmt("xref\n0 %zu\n0000000000 65535 f \n", offsets.size() + 1);
-  for (size_t o : offsets) pdf += fmt("%010zu 00000 n \n", o);
-  pdf += fmt("trailer\n<< /Size %zu /Root 1 0 R >>\nstartxref\n%zu\n%%%%EOF\n", offsets.size() + 1,
-             xref);
-
-  platform::SaveFile file(out);
-  file.writeBytes(pdf.data(), pdf.size());
-  file.commit();
+  const std::unique_ptr<platform::Printer> printer = platform::pdfFilePrinter(out);
+  DocumentOverlays overlays(d.doc.Options);
+  struct Installed {
+    ~Installed() { SetPageOverlays(nullptr); }
+  } installed;
+  if (d.block) SetPageOverlays(&overlays);
+  PrintPage(*printer, d.first, d.doc.Picture ? &*d.doc.Picture : nullptr, d.orientation == 1, kPpi);
 }
 
 // ---- main ----------------------------------------------------------------------------------
@@ -558,6 +508,8 @@ int main(int argc, char** argv) {
     }
   } catch (const StreamError& e) {
     return fail(r->out.empty() ? r->file : r->out, e.what());
+  } catch (const platform::PrintError& e) {
+    return fail(r->out, e.what());
   }
   return 0;
 }

@@ -32,7 +32,9 @@ TFZeridazKWZ::TFZeridazKWZ(QWidget* parent)
       hub_(messenger_),
       drawing_({[this] { return firstLayer_; },
                 [this](platform::TPoint p) { return ScreenToPage(p); },
-                [this](const protocol::PencilRecord& r) { hub_.RelayPencilPosition(r); }}) {
+                [this](const protocol::PencilRecord& r) { hub_.RelayPencilPosition(r); }}),
+      print_({[this] { return firstLayer_; }, [this] { return Orientation; },
+              [this] { return ImageMode == 1 ? &layout_.FondBloc.picture() : nullptr; }}) {
   setObjectName("FZeridazKWZ");
   setWindowTitle("Zeridaz");
   QWidget* central = layout_.Panel6->parentWidget();
@@ -88,7 +90,9 @@ void TFZeridazKWZ::buildMenus() {
   Enregistrer1 = command(Fichiers1, "&Enregistrer", "Ctrl+S", &TFZeridazKWZ::Enregistrer1Click);
   Enregistrersous1 =
       command(Fichiers1, "Enregistrer &sous", nullptr, &TFZeridazKWZ::Enregistrersous1Click);
-  // "&Imprimer" (Ctrl+P) goes here, before "&Quitter".
+  Imprimer1 = Fichiers1->addAction("&Imprimer");
+  Imprimer1->setShortcut(QKeySequence("Ctrl+P"));
+  connect(Imprimer1, &QAction::triggered, this, [this] { Imprimer1Click(); });
   Quitter1 = Fichiers1->addAction("&Quitter");
   Quitter1->setShortcut(QKeySequence("Ctrl+Q"));
   connect(Quitter1, &QAction::triggered, this, [this] { Quitter1Click(); });
@@ -380,6 +384,10 @@ void TFZeridazKWZ::Refaire1Click() {
 
 void TFZeridazKWZ::Quitter1Click() {
   close();
+}
+
+void TFZeridazKWZ::Imprimer1Click() {
+  print_.Imprimer1Click();
 }
 
 void TFZeridazKWZ::Gnrales1Click() {

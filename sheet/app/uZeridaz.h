@@ -17,6 +17,7 @@
 #include "sheet/app/uOverlayMenu.h"
 #include "sheet/app/uPageLayout.h"
 #include "sheet/app/uPlatformMessenger.h"
+#include "sheet/app/uPrint.h"
 #include "sheet/layers/uJournal.h"
 #include "sheet/layers/uPages.h"
 #include "sheet/overlays/UDlgOptions.h"
@@ -31,6 +32,7 @@ class TFZeridazKWZ : public QMainWindow {
   void FormCloseQuery(bool& canClose);
   void FormClose();
   void Quitter1Click();
+  void Imprimer1Click();
   void Apropos1Click();
   void Gnrales1Click();
   void Annuler1Click();
@@ -95,6 +97,7 @@ class TFZeridazKWZ : public QMainWindow {
   QMenu* Calqueactif1 = nullptr;
   QAction *Nouveau1 = nullptr, *Ouvrir1 = nullptr, *Enregistrer1 = nullptr,
           *Enregistrersous1 = nullptr;
+  QAction* Imprimer1 = nullptr;
   QAction *Quitter1 = nullptr, *Apropos1 = nullptr, *Aide1 = nullptr;
   QAction* Copierimage1 = nullptr;
   QAction *Importer1 = nullptr, *EnregistrerCalque1 = nullptr;
@@ -126,4 +129,5 @@ class TFZeridazKWZ : public QMainWindow {
   std::unique_ptr<TOverlayMenu> overlays_;
   std::unique_ptr<TJournal> journal_;
   std::unique_ptr<TDocumentCommands> documents_;
+  TPrintCommand print_;
 };

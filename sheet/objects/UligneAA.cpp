@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <numbers>
 #include <utility>
 
 #include "sheet/objects/ucalcul.h"
@@ -12,6 +13,8 @@ using platform::TColor;
 using platform::TPoint;
 
 namespace {
+
+constexpr double kTurn = 2 * std::numbers::pi;
 
 // Coordinates are widened to 64 bits inside: widths and offsets never overflow.
 using Coord = int64_t;
@@ -462,6 +465,8 @@ void BlendPixel(platform::Canvas& canvas, int32_t x, int32_t y, double c, uint8_
 
 void DrawAALine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint8_t mode,
                 TColor background, TColor colour, platform::Canvas& canvas) {
+  // A vector device smooths edges itself: one stroke along the same centre line.
+  if (canvas.isVector()) return canvas.smoothLine(x1, y1, x2, y2, width, colour);
   PixelWriter w(canvas, colour, background, mode);
   if (w.empty()) return;
   const Coord h = width / 2;
@@ -530,6 +535,7 @@ void DrawAALine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, u
 
 void DrawAACircle(int32_t cx, int32_t cy, int32_t r, int32_t width, uint8_t mode, TColor background,
                   TColor colour, platform::Canvas& canvas) {
+  if (canvas.isVector()) return canvas.smoothArc(cx, cy, r, 0.0, kTurn, width, colour);
   PixelWriter w(canvas, colour, background, mode);
   if (w.empty()) return;
   const Coord h = width / 2;
@@ -539,6 +545,15 @@ void DrawAACircle(int32_t cx, int32_t cy, int32_t r, int32_t width, uint8_t mode
 
 void DrawAAArc(int32_t cx, int32_t cy, int32_t r, int32_t width, TPoint start, TPoint end,
                uint8_t /*mode*/, TColor background, TColor colour, platform::Canvas& canvas) {
+  if (canvas.isVector()) {
+    // Start and end seen from the centre, y upward; the pixel walk draws nothing when they
+    // share a radial.
+    const double from = AngleOf(start.x - cx, cy - start.y);
+    double sweep = AngleOf(end.x - cx, cy - end.y) - from;
+    if (sweep < 0) sweep += kTurn;
+    if (sweep > 0) canvas.smoothArc(cx, cy, r, from, sweep, width, colour);
+    return;
+  }
   PixelWriter w(canvas, colour, background, bmBackground);
   if (w.empty()) return;
   const Coord h = width / 2;

@@ -112,8 +112,8 @@ struct Document : ::testing::Test {
 TEST_F(Document, MenusCarryTheDocumentItems) {
   QStringList files;
   for (QAction* a : w->Fichiers1->actions()) files << a->text();
-  EXPECT_EQ(files,
-            (QStringList{"&Nouveau", "&Ouvrir", "&Enregistrer", "Enregistrer &sous", "&Quitter"}));
+  EXPECT_EQ(files, (QStringList{"&Nouveau", "&Ouvrir", "&Enregistrer", "Enregistrer &sous",
+                                "&Imprimer", "&Quitter"}));
   EXPECT_EQ(w->Nouveau1->shortcut(), QKeySequence("Ctrl+N"));
   EXPECT_EQ(w->Ouvrir1->shortcut(), QKeySequence("Ctrl+O"));
   EXPECT_EQ(w->Enregistrer1->shortcut(), QKeySequence("Ctrl+S"));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
@@ -170,7 +171,12 @@ TEST_F(Instruments, ADrawnDocumentSurvivesSaveOpenUndoAndRedo) {
   EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
   QFile out(pdf);
   ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(out.readAll().contains("/MediaBox [0 0 595.28 841.89]"));
+  // A4 in whole points, as Qt's PDF writer gives the paper.
+  const auto box = QRegularExpression(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])")
+                       .match(QString::fromLatin1(out.readAll()));
+  ASSERT_TRUE(box.hasMatch());
+  EXPECT_NEAR(box.captured(1).toDouble(), 595.28, 0.5);
+  EXPECT_NEAR(box.captured(2).toDouble(), 841.89, 0.5);
 
   ASSERT_TRUE(sheet->Journal().CanUndo());
   sheet->Annuler1Click();

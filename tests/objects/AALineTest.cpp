@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sheet/objects/UligneAA.h"
+#include "tests/support/VectorImage.h"
 
 using namespace platform;
 
@@ -695,4 +696,49 @@ TEST(AASkipping, HugeFiguresPaintWhereTheyCrossTheCanvas) {
   DrawAAArc(top.cx, top.cy, top.r, 5, left, right, 0, clWhite, clWhite, cl);
   EXPECT_EQ(FirstDifference(upper, whole), "");
   EXPECT_EQ(FirstDifference(lower, canvasBitmap()), "");
+}
+
+// On a vector canvas each primitive is one smooth stroke with the pixel walk's geometry: the
+// ink covers the same box, give or take the walk's edge pixels.
+TEST(AAVector, StrokesCoverWhatThePixelWalkCovers) {
+  using Draw = std::function<void(Canvas&)>;
+  const std::vector<std::pair<const char*, Draw>> cases = {
+      {"shallow line", [](Canvas& c) { DrawAALine(10, 20, 90, 35, 4, 0, clWhite, clBlack, c); }},
+      {"steep line", [](Canvas& c) { DrawAALine(40, 5, 25, 70, 6, 0, clWhite, clBlack, c); }},
+      {"curve piece in canvas mode",
+       [](Canvas& c) { DrawAALine(5, 60, 70, 10, 3, bmCanvas, clWhite, clBlack, c); }},
+      {"circle", [](Canvas& c) { DrawAACircle(50, 40, 25, 4, 0, clWhite, clBlack, c); }},
+      {"upper right quarter",
+       [](Canvas& c) {
+         DrawAAArc(50, 40, 25, 4, {75, 40}, {50, 15}, 0, clWhite, clBlack, c);
+       }},
+      {"three quarters from 12 o'clock",
+       [](Canvas& c) {
+         DrawAAArc(50, 40, 25, 2, {50, 15}, {75, 40}, 0, clWhite, clBlack, c);
+       }},
+  };
+  for (const auto& [name, draw] : cases) {
+    SCOPED_TRACE(name);
+    Bitmap raster(100, 80, clWhite);
+    Canvas rc(raster);
+    draw(rc);
+    const TRect walk = vectorimage::inkBox(raster);
+    const TRect stroke = vectorimage::inkBox(vectorimage::draw(100, 80, draw));
+    ASSERT_FALSE(stroke.isEmpty());
+    EXPECT_NEAR(stroke.Left, walk.Left, 2);
+    EXPECT_NEAR(stroke.Top, walk.Top, 2);
+    EXPECT_NEAR(stroke.Right, walk.Right, 2);
+    EXPECT_NEAR(stroke.Bottom, walk.Bottom, 2);
+  }
+}
+
+TEST(AAVector, AnArcFromAPointToItselfDrawsNothingEitherWay) {
+  const auto draw = [](Canvas& c) {
+    DrawAAArc(50, 40, 25, 4, {75, 40}, {75, 40}, 0, clWhite, clBlack, c);
+  };
+  Bitmap raster(100, 80, clWhite);
+  Canvas rc(raster);
+  draw(rc);
+  EXPECT_TRUE(vectorimage::inkBox(raster).isEmpty());
+  EXPECT_TRUE(vectorimage::inkBox(vectorimage::draw(100, 80, draw)).isEmpty());
 }

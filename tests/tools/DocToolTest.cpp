@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <fstream>
 #include <iterator>
@@ -18,6 +17,7 @@
 #include "platform/Streams.h"
 #include "platform/Surface.h"
 #include "sheet/layers/uSauve.h"
+#include "tests/support/PdfBack.h"
 
 namespace {
 
@@ -41,27 +41,8 @@ std::string compact(const QJsonArray& a) {
   return QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString();
 }
 
-bool dark(QRgb c) {
-  return qGray(c) < 128;
-}
-
-// The longest run of dark pixels on row y: its first x and its length.
-std::pair<int, int> longestDarkRun(const QImage& img, int y) {
-  int bestStart = -1, best = 0;
-  for (int x = 0; x < img.width();) {
-    if (!dark(img.pixel(x, y))) {
-      ++x;
-      continue;
-    }
-    const int start = x;
-    while (x < img.width() && dark(img.pixel(x, y))) ++x;
-    if (x - start > best) {
-      best = x - start;
-      bestStart = start;
-    }
-  }
-  return {bestStart, best};
-}
+using pdfback::dark;
+using pdfback::longestDarkRun;
 
 struct DocTool : ::testing::Test {
   QTemporaryDir dir;
@@ -412,12 +393,14 @@ TEST_F(DocTool, RenderPngPaintsThePageAtScale) {
   EXPECT_NE(bad.code, 0);
 }
 
+// The PDF is what the print command sends to paper: the page drawn as vectors on A4 in the
+// document's orientation, a page millimetre printing as a millimetre.
 TEST_F(DocTool, RenderPdfIsTrueSize) {
   struct Case {
     uint8_t orientation;
-    double width, height;  // points
+    double width, height;  // points: A4 in whole points, as Qt writes the page's size
   };
-  for (const Case& c : {Case{0, 595.28, 841.89}, Case{1, 841.89, 595.28}}) {
+  for (const Case& c : {Case{0, 595, 842}, Case{1, 842, 595}}) {
     SCOPED_TRACE(int(c.orientation));
     const std::string file = path("doc.blc");
     const std::string pdf = path("page.pdf");
@@ -429,40 +412,42 @@ TEST_F(DocTool, RenderPdfIsTrueSize) {
         QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     const auto box = QRegularExpression(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])").match(text);
     ASSERT_TRUE(box.hasMatch());
-    EXPECT_NEAR(box.captured(1).toDouble(), c.width, 0.005);
-    EXPECT_NEAR(box.captured(2).toDouble(), c.height, 0.005);
+    EXPECT_NEAR(box.captured(1).toDouble(), c.width, 0.5);
+    EXPECT_NEAR(box.captured(2).toDouble(), c.height, 0.5);
+    // Vectors and text: no picture (the hidden layer's background is not printed), the
+    // label's glyphs embedded.
+    EXPECT_TRUE(text.contains("/FontFile2"));
 
-    // The picture's placement: its width in points over its width in pixels is 72/300, and
-    // it hangs from the page's top-left corner.
-    const auto image = QRegularExpression(R"(/Width (\d+) /Height (\d+))").match(text);
-    const auto cm =
-        QRegularExpression(R"(q ([0-9.]+) 0 0 ([0-9.]+) 0 (-?[0-9.]+) cm /Im0 Do)").match(text);
-    ASSERT_TRUE(image.hasMatch() && cm.hasMatch());
-    const double ptPerPixel = cm.captured(1).toDouble() / image.captured(1).toDouble();
-    EXPECT_NEAR(ptPerPixel, 72.0 / 300, 1e-6);
-    EXPECT_NEAR(cm.captured(2).toDouble() / image.captured(2).toDouble(), 72.0 / 300, 1e-6);
-    EXPECT_NEAR(cm.captured(3).toDouble() + cm.captured(2).toDouble(), c.height, 0.005);
-
+    if (!pdfback::available()) continue;
+    EXPECT_EQ(pdfback::imageCount(QString::fromStdString(pdf)), 0);
     // Printed back at 254 dpi, one pixel is a tenth of a millimetre.
-    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
-    if (pdftoppm.isEmpty()) continue;
-    QProcess p;
-    p.start(pdftoppm, {"-r", "254", "-gray", "-singlefile", QString::fromStdString(pdf),
-                       dir.filePath("back")});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_EQ(p.exitCode(), 0);
-    QImage back(dir.filePath("back.pgm"));
+    const QImage back = pdfback::render(QString::fromStdString(pdf), 254, dir.filePath("back"));
     ASSERT_FALSE(back.isNull());
     EXPECT_NEAR(back.width(), c.width / 72 * 254, 1);
     EXPECT_NEAR(back.height(), c.height / 72 * 254, 1);
     // The segment lies 200 page pixels down: 52.9 mm.
-    std::pair<int, int> best{-1, 0};
-    for (int y = 520; y <= 540; ++y)
-      best = std::max(best, longestDarkRun(back, y),
-                      [](auto a, auto b) { return a.second < b.second; });
+    const auto best = pdfback::longestDarkRun(back, 520, 540);
     EXPECT_NEAR(best.second / 10.0, 100.0, 0.5);           // 10 cm long
     EXPECT_NEAR(best.first / 10.0, 100 * 25.4 / 96, 0.5);  // from 26.5 mm
   }
+}
+
+TEST_F(DocTool, RenderPdfOfAnImageModeDocumentPrintsItsPicture) {
+  if (!pdfback::available()) GTEST_SKIP() << "poppler-utils is not installed";
+  platform::Bitmap picture(794, 1123, platform::clWhite);
+  for (int y = 199; y <= 201; ++y)
+    for (int x = 100; x < 478; ++x) picture.setPixel(x, y, platform::clBlack);
+  const std::string file = path("image.blc");
+  writeDocument(file, 0, false, &picture);
+  const std::string pdf = path("image.pdf");
+  const ToolRun r = run({"render", file, pdf});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(pdfback::imageCount(QString::fromStdString(pdf)), 1);
+  const QImage back = pdfback::render(QString::fromStdString(pdf), 254, dir.filePath("image"));
+  ASSERT_FALSE(back.isNull());
+  const auto bar = pdfback::longestDarkRun(back, 520, 540);
+  EXPECT_NEAR(bar.second / 10.0, 100.0, 0.5);
+  EXPECT_NEAR(bar.first / 10.0, 100 * 25.4 / 96, 0.5);
 }
 
 }  // namespace
