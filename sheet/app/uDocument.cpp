@@ -55,8 +55,31 @@ FileDialogOptions TDocumentCommands::LayerSaveDialog() const {
   return {"Enregistrement d'un calque KWZ", LayerFilter, LayerSaveDir, "clq", {}};
 }
 
+std::vector<uint8_t> TDocumentCommands::documentBytes() {
+  TBlockDocument doc;
+  doc.Orientation = sheet_.orientation();
+  doc.Options = sheet_.optionsInForce();
+  if (sheet_.imageMode() == 1) doc.Picture = sheet_.paper();
+  MemoryStream s;
+  WriteBlockFile(s, *sheet_.firstLayer(), doc);
+  return s.takeBytes();
+}
+
+void TDocumentCommands::MarkUnmodified() {
+  if (!sheet_.firstLayer()) return;
+  baseline_ = documentBytes();
+  hasBaseline_ = true;
+}
+
+bool TDocumentCommands::Modified() {
+  if (sheet_.journal().CanUndo()) return true;
+  if (!sheet_.firstLayer()) return false;
+  // Before any baseline (a document that was only partly read), every document counts.
+  return !hasBaseline_ || documentBytes() != baseline_;
+}
+
 bool TDocumentCommands::QuerySave() {
-  if (!sheet_.journal().CanUndo()) return true;
+  if (!Modified()) return true;
   if (!dialogs().askYesNo(
           "le fichier " + sheet_.fileName() + " a été modifié.\n" + "Voulez-vous l'enregistrer ?",
           kConfirmation))
@@ -79,6 +102,7 @@ void TDocumentCommands::newDocument() {
   sheet_.rebuildTabs();
   sheet_.setFileName(Untitled);
   sheet_.pageChanged();
+  MarkUnmodified();
 }
 
 // The question comes once a file is chosen and can be read: a cancelled dialog or a file
@@ -145,7 +169,12 @@ bool TDocumentCommands::readBlock(platform::Stream& s, const std::string& path) 
   sheet_.syncOverlayChecks();
   sheet_.rebuildTabs();
   sheet_.pageChanged();
-  if (failure.empty()) return true;
+  if (failure.empty()) {
+    MarkUnmodified();
+    return true;
+  }
+  // The part read differs from the file: closing asks before it is lost.
+  hasBaseline_ = false;
   dialogs().error("Le fichier " + quoted(path) +
                   " n'a pas pu être lu en entier : il est endommagé ou ce n'est pas un bloc de "
                   "feuilles (" +
@@ -173,13 +202,11 @@ bool TDocumentCommands::mayReplace(const std::string& path) {
 }
 
 bool TDocumentCommands::SaveBlock(const std::string& path) {
+  std::vector<uint8_t> bytes;
   try {
     platform::SaveFile file(path);
-    TBlockDocument doc;
-    doc.Orientation = sheet_.orientation();
-    doc.Options = sheet_.optionsInForce();
-    if (sheet_.imageMode() == 1) doc.Picture = sheet_.paper();
-    WriteBlockFile(file, *sheet_.firstLayer(), doc);
+    bytes = documentBytes();
+    file.writeBytes(bytes.data(), bytes.size());
     file.commit();
   } catch (const std::exception& e) {
     dialogs().error(std::string(e.what()) + "\nLe document n'a pas été enregistré.");
@@ -187,6 +214,8 @@ bool TDocumentCommands::SaveBlock(const std::string& path) {
   }
   sheet_.setFileName(path);
   sheet_.journal().ClearJournal();
+  baseline_ = std::move(bytes);
+  hasBaseline_ = true;
   sheet_.updateMenus();
   return true;
 }

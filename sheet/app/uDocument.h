@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Bitmap.h"
 #include "platform/Dialogs.h"
@@ -69,6 +70,12 @@ class TDocumentCommands {
   // If the document is modified, asks whether to save it and saves on Yes. Answers whether
   // the caller may go on: false when the save was cancelled or failed.
   bool QuerySave();
+  // Modified: something to undo, or the document differs from what was last saved, opened or
+  // started. Many changes leave no undo record (points, marks, colours, a layer import...):
+  // the journal alone would let them be lost without a question.
+  bool Modified();
+  // The document as it stands counts as the saved one (after the sheet's first set-up).
+  void MarkUnmodified();
   void Nouveau1Click();
   void Ouvrir1Click();
   // Answer whether the document was written.
@@ -104,6 +111,11 @@ class TDocumentCommands {
   // The save question before a file is replaced; true when there is none or on Yes.
   bool mayReplace(const std::string& path);
   bool readBlock(platform::Stream& s, const std::string& path);
+  // The block file the document would be saved as.
+  std::vector<uint8_t> documentBytes();
 
   Sheet sheet_;
+  // documentBytes() when last saved, opened whole or started; empty until then.
+  std::vector<uint8_t> baseline_;
+  bool hasBaseline_ = false;
 };

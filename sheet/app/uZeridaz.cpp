@@ -284,6 +284,7 @@ void TFZeridazKWZ::FormActivate() {
     CreateFirstLayer();
     CentrePage();
     FirstActivation = false;
+    documents_->MarkUnmodified();
   }
   AdjustScrollBars();
   LayOutPaper();

@@ -436,6 +436,65 @@ TEST_F(Document, ALayerSavedAndImportedIntoAnotherDocument) {
   EXPECT_TRUE(script.allAnswersUsed());
 }
 
+// Changes that leave no undo record still make the document modified: closing asks before
+// they are lost, and nothing is asked once the document is back as it was saved.
+TEST_F(Document, ChangesWithoutAnUndoRecordAreNotLostWithoutAQuestion) {
+  const std::string layerFile = path("calque.clq");
+  segment({100, 200}, {300, 260});
+  script.queueSave(layerFile);
+  w->EnregistrerCalqueClick();
+  const std::string p = saveAs("doc.blc");
+  ASSERT_FALSE(journal().CanUndo());
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a layer imported",
+       [&] {
+         script.queueOpen(layerFile);
+         w->Importer1Click();
+       }},
+      {"a free point placed",
+       [&] {
+         page()->PlacePoint({50, 50});
+       }},
+      {"a colour changed",
+       [&] {
+         page()->SelectAll(true);
+         page()->SetSelectionColour(0x00FF00);
+       }},
+      {"a layer renamed", [&] { page()->Rename("exercice"); }},
+  };
+  bool changed = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The change of the case before is discarded with a No.
+    if (changed) script.queueYesNo(false);
+    script.queueOpen(p);
+    w->Ouvrir1Click();
+    const size_t before = asked("yesno");
+    ASSERT_FALSE(w->Documents().Modified());  // as saved
+    c.change();
+    changed = true;
+    EXPECT_FALSE(journal().CanUndo());
+    script.queueYesNo(false);
+    bool canClose = false;
+    w->FormCloseQuery(canClose);
+    ASSERT_EQ(asked("yesno"), before + 1);
+    EXPECT_EQ(script.callsOf("yesno").back().text, question(p));
+  }
+  // Back as saved: nothing to ask.
+  script.queueYesNo(false);
+  script.queueOpen(p);
+  w->Ouvrir1Click();
+  const size_t before = asked("yesno");
+  bool canClose = false;
+  w->FormCloseQuery(canClose);
+  EXPECT_TRUE(canClose);
+  EXPECT_EQ(asked("yesno"), before);
+}
+
 TEST_F(Document, CopyAsPictureTakesTheContentRectangleOfThePage) {
   segment({100, 200}, {300, 260});
   segment({150, 400}, {160, 420});
@@ -472,8 +531,11 @@ TEST_F(Document, CopyAsPictureTakesTheContentRectangleOfThePage) {
   EXPECT_EQ(paper->height(), page()->height());
   EXPECT_EQ(paper->pixel(200, 230), whole.pixel(200, 230));
 
-  // Nothing on the page: nothing to copy, the item is off. (Image mode began a new history.)
+  // Nothing on the page: nothing to copy, the item is off. Image mode began a new history,
+  // but the drawing is not the saved one: the question comes all the same.
+  script.queueYesNo(false);
   w->Nouveau1->trigger();
+  EXPECT_EQ(asked("yesno"), 1u);
   EXPECT_FALSE(w->Copierimage1->isEnabled());
   EXPECT_TRUE(w->Documents().PagePicture().isEmpty());
 }
