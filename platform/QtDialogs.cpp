@@ -38,9 +38,18 @@ QMessageBox::Icon iconOf(MessageKind kind) {
 
 // The folder the dialog opens in, with the proposed name already selected.
 QString startPath(const FileDialogOptions& o) {
-  if (o.fileName.empty()) return qs(o.initialDir);
-  if (o.initialDir.empty()) return qs(o.fileName);
-  return QDir(qs(o.initialDir)).filePath(qs(o.fileName));
+  // A folder that does not exist (no Documents folder yet) would be taken for a file name.
+  QString dir = qs(o.initialDir);
+  if (!dir.isEmpty() && !QDir(dir).exists()) dir = QDir::homePath();
+  if (o.fileName.empty()) return dir;
+  if (dir.isEmpty()) return qs(o.fileName);
+  return QDir(dir).filePath(qs(o.fileName));
+}
+
+// The instruments are windows that stay above all others: a dialog under the ruler could be
+// neither read nor answered.
+void keepAbove(QWidget& w) {
+  w.setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
 }  // namespace
@@ -50,6 +59,7 @@ void QtDialogs::message(const std::string& text, const std::string& caption, Mes
   QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
+  keepAbove(box);
   box.exec();
 }
 
@@ -60,15 +70,20 @@ bool QtDialogs::askYesNo(const std::string& text, const std::string& caption) {
   QPushButton* no = box.addButton(QStringLiteral("Non"), QMessageBox::NoRole);
   box.setDefaultButton(yes);
   box.setEscapeButton(no);
+  keepAbove(box);
   box.exec();
   return box.clickedButton() == yes;
 }
 
 std::optional<std::string> QtDialogs::openFile(const FileDialogOptions& o) {
-  const QString path =
-      QFileDialog::getOpenFileName(parentWindow(), qs(o.title), startPath(o), qs(o.filter));
-  if (path.isEmpty()) return std::nullopt;
-  return path.toStdString();
+  QFileDialog dialog(parentWindow(), qs(o.title), startPath(o), qs(o.filter));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  keepAbove(dialog);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+  return files.front().toStdString();
 }
 
 std::optional<std::string> QtDialogs::saveFile(const FileDialogOptions& o) {
@@ -80,6 +95,7 @@ std::optional<std::string> QtDialogs::saveFile(const FileDialogOptions& o) {
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   const QString suffix = qs(o.defaultSuffix);
   if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+  keepAbove(dialog);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
@@ -95,28 +111,32 @@ std::optional<std::string> QtDialogs::saveFile(const FileDialogOptions& o) {
 std::optional<std::string> QtDialogs::inputBox(const std::string& caption,
                                                const std::string& prompt,
                                                const std::string& initial) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(parentWindow(), qs(caption), qs(prompt),
-                                             QLineEdit::Normal, qs(initial), &ok);
-  if (!ok) return std::nullopt;
-  return text.toStdString();
+  QInputDialog dialog(parentWindow());
+  dialog.setWindowTitle(qs(caption));
+  dialog.setLabelText(qs(prompt));
+  dialog.setTextValue(qs(initial));
+  keepAbove(dialog);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue().toStdString();
 }
 
 std::optional<TColor> QtDialogs::pickColour(TColor initial) {
-  const QColor c = QColorDialog::getColor(toQColor(initial), parentWindow());
-  if (!c.isValid()) return std::nullopt;
-  return fromQColor(c);
+  QColorDialog dialog(toQColor(initial), parentWindow());
+  keepAbove(dialog);
+  if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid()) return std::nullopt;
+  return fromQColor(dialog.selectedColor());
 }
 
 std::optional<Font> QtDialogs::pickFont(const Font& initial) {
-  bool ok = false;
-  const QFont f = QFontDialog::getFont(&ok, toQFont(initial), parentWindow());
-  if (!ok) return std::nullopt;
+  QFontDialog dialog(toQFont(initial), parentWindow());
+  keepAbove(dialog);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   // The font dialog has no colour: the initial one is kept.
-  return fromQFont(f, initial.color);
+  return fromQFont(dialog.selectedFont(), initial.color);
 }
 
 int QtDialogs::showModal(QDialog& dialog) {
+  keepAbove(dialog);
   return dialog.exec();
 }
 
