@@ -16,6 +16,7 @@
 #include "sheet/layers/uSauve.h"
 #include "sheet/layers/uSettings.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/TempDir.h"
 
 using platform::MemoryStream;
 using platform::Surface;
@@ -23,18 +24,6 @@ using platform::TPoint;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string pattern = (fs::path(::testing::TempDir()) / "integrityXXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 // What a pupil sees of a layer: segments by their ends, and every point with the ends of the
 // segment it marks (none for a free point).
@@ -58,7 +47,7 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
 // Two layers on a page centred in the work area, the first active, with the journal
 // installed as the sheet does.
 struct Integrity : ::testing::Test {
-  TempDir dir;
+  TempDir dir{"integrity"};
   Surface panel{900, 1200, 0xFFFFFF};
   TPage* first = nullptr;
   TJournal journal{dir.path, [this]() -> TPage*& { return first; }};

@@ -15,6 +15,7 @@
 #include "sheet/layers/uPages.h"
 #include "sheet/layers/uSettings.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/TempDir.h"
 
 using platform::Bitmap;
 using platform::StreamError;
@@ -40,21 +41,9 @@ std::vector<uint8_t> le32(int32_t v) {
   return Bytes().i32(v).b;
 }
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string pattern = (fs::path(::testing::TempDir()) / "journalXXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 // Three layers on a panel, the middle one active, with the journal installed as the sheet does.
 struct Journal : ::testing::Test {
-  TempDir dir;
+  TempDir dir{"journal"};
   Surface panel{900, 1200, 0xFFFFFF};
   TPage* first = nullptr;
   Bitmap paper{40, 30};
@@ -423,7 +412,7 @@ TEST_F(Journal, AJournalCutShortIsRefusedAndTheSheetGoesOn) {
 // ---- The journal file ----
 
 struct JournalFile : ::testing::Test {
-  TempDir dir;
+  TempDir dir{"journal"};
   TPage* none = nullptr;
   TJournal::FirstLayerRef noLayers = [this]() -> TPage*& { return none; };
   std::string name(int n) {
