@@ -55,19 +55,23 @@ FileDialogOptions TDocumentCommands::LayerSaveDialog() const {
   return {"Enregistrement d'un calque KWZ", LayerFilter, LayerSaveDir, "clq", {}};
 }
 
-std::vector<uint8_t> TDocumentCommands::documentBytes() {
+TBlockDocument TDocumentCommands::blockDocument() {
   TBlockDocument doc;
   doc.Orientation = sheet_.orientation();
   doc.Options = sheet_.optionsInForce();
   if (sheet_.imageMode() == 1) doc.Picture = sheet_.paper();
+  return doc;
+}
+
+std::vector<uint8_t> TDocumentCommands::contentBytes() {
   MemoryStream s;
-  WriteBlockFile(s, *sheet_.firstLayer(), doc);
+  WriteBlockContent(s, *sheet_.firstLayer(), blockDocument());
   return s.takeBytes();
 }
 
 void TDocumentCommands::MarkUnmodified() {
   if (!sheet_.firstLayer()) return;
-  baseline_ = documentBytes();
+  baseline_ = contentBytes();
   hasBaseline_ = true;
 }
 
@@ -75,7 +79,7 @@ bool TDocumentCommands::Modified() {
   if (sheet_.journal().CanUndo()) return true;
   if (!sheet_.firstLayer()) return false;
   // Before any baseline (a document that was only partly read), every document counts.
-  return !hasBaseline_ || documentBytes() != baseline_;
+  return !hasBaseline_ || contentBytes() != baseline_;
 }
 
 bool TDocumentCommands::QuerySave() {
@@ -202,11 +206,9 @@ bool TDocumentCommands::mayReplace(const std::string& path) {
 }
 
 bool TDocumentCommands::SaveBlock(const std::string& path) {
-  std::vector<uint8_t> bytes;
   try {
     platform::SaveFile file(path);
-    bytes = documentBytes();
-    file.writeBytes(bytes.data(), bytes.size());
+    WriteBlockFile(file, *sheet_.firstLayer(), blockDocument());
     file.commit();
   } catch (const std::exception& e) {
     dialogs().error(std::string(e.what()) + "\nLe document n'a pas été enregistré.");
@@ -214,8 +216,7 @@ bool TDocumentCommands::SaveBlock(const std::string& path) {
   }
   sheet_.setFileName(path);
   sheet_.journal().ClearJournal();
-  baseline_ = std::move(bytes);
-  hasBaseline_ = true;
+  MarkUnmodified();
   sheet_.updateMenus();
   return true;
 }

@@ -16,6 +16,7 @@
 #include "platform/Dialogs.h"
 #include "sheet/layers/uJournal.h"
 #include "sheet/layers/uPages.h"
+#include "sheet/layers/uSauve.h"
 #include "sheet/overlays/uOptions.h"
 
 class TDocumentCommands {
@@ -111,11 +112,13 @@ class TDocumentCommands {
   // The save question before a file is replaced; true when there is none or on Yes.
   bool mayReplace(const std::string& path);
   bool readBlock(platform::Stream& s, const std::string& path);
-  // The block file the document would be saved as.
-  std::vector<uint8_t> documentBytes();
+  // What a block file of the document carries besides the layers.
+  TBlockDocument blockDocument();
+  // The document's content as a block file without the page's place on screen.
+  std::vector<uint8_t> contentBytes();
 
   Sheet sheet_;
-  // documentBytes() when last saved, opened whole or started; empty until then.
+  // contentBytes() when last saved, opened whole or started; empty until then.
   std::vector<uint8_t> baseline_;
   bool hasBaseline_ = false;
 };

@@ -120,15 +120,16 @@ void writeFileForm(Stream& s, const TPage& layer) {
   writeBackground(s, layer);
 }
 
-void writeBlockForm(Stream& s, const TPage& layer) {
+// `placed` false writes the bounds as zeros: what the layer holds, wherever the page lies.
+void writeBlockForm(Stream& s, const TPage& layer, bool placed = true) {
   s.writeU16(LayerRecordVersion);
   s.writeBool(layer.Visible);
   s.writeBool(layer.Protected);
   s.writeString(layer.Name);
-  s.writeI32(layer.left());
-  s.writeI32(layer.top());
-  s.writeI32(layer.width());
-  s.writeI32(layer.height());
+  s.writeI32(placed ? layer.left() : 0);
+  s.writeI32(placed ? layer.top() : 0);
+  s.writeI32(placed ? layer.width() : 0);
+  s.writeI32(placed ? layer.height() : 0);
   writeObjects(s, layer);
   writeBackground(s, layer);
   s.writeBool(layer.Next != nullptr);
@@ -223,13 +224,23 @@ void ReadBackground(Stream& s, TPage& layer) {
   layer.BackgroundTop = s.readI32();
 }
 
-void WriteBlockFile(Stream& s, TPage& first, const TBlockDocument& doc) {
+namespace {
+void writeBlock(Stream& s, TPage& first, const TBlockDocument& doc, bool placed) {
   s.writeU16(BlockFileVersion);
   s.writeU8(doc.Orientation);
   WriteOptionsRecord(s, doc.Options);
-  WriteLayers(s, first, LayersBlockForm);
+  for (const TPage* l = first.FirstLayer(); l; l = l->Next) writeBlockForm(s, *l, placed);
   s.writeBool(doc.Picture.has_value());
   if (doc.Picture) platform::writeBitmap(s, *doc.Picture);
+}
+}  // namespace
+
+void WriteBlockFile(Stream& s, TPage& first, const TBlockDocument& doc) {
+  writeBlock(s, first, doc, true);
+}
+
+void WriteBlockContent(Stream& s, TPage& first, const TBlockDocument& doc) {
+  writeBlock(s, first, doc, false);
 }
 
 void ReadBlockFile(Stream& s, TPage& first, TBlockDocument& doc,

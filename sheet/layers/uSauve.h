@@ -66,6 +66,9 @@ struct TBlockDocument {
 // Block version, orientation, options record, WriteLayers mode 0, the image-mode flag and,
 // when doc.Picture is set, the picture.
 void WriteBlockFile(platform::Stream& s, TPage& first, const TBlockDocument& doc);
+// The same with every layer's bounds written as zeros: the document's content, the same
+// wherever the page lies in the window (to tell whether it changed since it was saved).
+void WriteBlockContent(platform::Stream& s, TPage& first, const TBlockDocument& doc);
 // Reads into a fresh one-layer chain. `head` is called once the orientation and the options
 // record (when the version has one) are read and before the layers: the sheet turns and
 // resizes the page and puts the options in force there. Raises StreamError on a short file;

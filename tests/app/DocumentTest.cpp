@@ -484,10 +484,13 @@ TEST_F(Document, ChangesWithoutAnUndoRecordAreNotLostWithoutAQuestion) {
     ASSERT_EQ(asked("yesno"), before + 1);
     EXPECT_EQ(script.callsOf("yesno").back().text, question(p));
   }
-  // Back as saved: nothing to ask.
+  // Back as saved: nothing to ask, wherever the page now lies in the window.
   script.queueYesNo(false);
   script.queueOpen(p);
   w->Ouvrir1Click();
+  w->Layout().Panel6->setFixedSize(900, 700);
+  page()->SetBounds(-30, -50, page()->width(), page()->height());
+  w->CentrePage();
   const size_t before = asked("yesno");
   bool canClose = false;
   w->FormCloseQuery(canClose);
