@@ -40,6 +40,48 @@ bool isContinuation(uint8_t b) {
   return (b & 0xC0) == 0x80;
 }
 
+// The strict UTF-8 sequence at i: true with its character in cp, or false for an invalid one.
+// Either way i moves past it: past the longest valid prefix, or past one stray byte.
+bool nextUtf8(const std::string& s, size_t& i, char32_t& cp) {
+  const size_t n = s.size();
+  const uint8_t b0 = uint8_t(s[i]);
+  if (b0 < 0x80) {
+    cp = b0;
+    ++i;
+    return true;
+  }
+  int len;
+  uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+    cp = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    cp = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    cp = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    ++i;
+    return false;
+  }
+  size_t j = i + 1;
+  for (int k = 1; k < len; ++k, ++j) {
+    const uint8_t b = j < n ? uint8_t(s[j]) : 0;
+    if (!(j < n && (k == 1 ? (b >= lo && b <= hi) : isContinuation(b)))) {
+      i = j;
+      return false;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  i = j;
+  return true;
+}
+
 }  // namespace
 
 std::string cp1252ToUtf8(const std::string& bytes) {
@@ -62,84 +104,17 @@ std::string cp1252ToUtf8(const std::string& bytes) {
 std::string utf8ToCp1252(const std::string& utf8) {
   std::string out;
   out.reserve(utf8.size());
-  const size_t n = utf8.size();
   size_t i = 0;
-  while (i < n) {
-    const uint8_t b0 = uint8_t(utf8[i]);
-    if (b0 < 0x80) {
-      out += char(b0);
-      ++i;
-      continue;
-    }
-    int len;
-    char32_t cp;
-    uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      len = 2;
-      cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      len = 3;
-      cp = b0 & 0x0F;
-      if (b0 == 0xE0) lo = 0xA0;
-      if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      len = 4;
-      cp = b0 & 0x07;
-      if (b0 == 0xF0) lo = 0x90;
-      if (b0 == 0xF4) hi = 0x8F;
-    } else {
-      out += '?';
-      ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    bool ok = true;
-    for (int k = 1; k < len; ++k, ++j) {
-      const uint8_t b = j < n ? uint8_t(utf8[j]) : 0;
-      const bool valid = j < n && (k == 1 ? (b >= lo && b <= hi) : isContinuation(b));
-      if (!valid) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    out += ok ? toCp1252(cp) : '?';
-    i = j;
-  }
+  char32_t cp = 0;
+  while (i < utf8.size()) out += nextUtf8(utf8, i, cp) ? toCp1252(cp) : '?';
   return out;
 }
 
 bool isValidUtf8(const std::string& bytes) {
-  const size_t n = bytes.size();
   size_t i = 0;
-  while (i < n) {
-    const uint8_t b0 = uint8_t(bytes[i]);
-    if (b0 < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      len = 3;
-      if (b0 == 0xE0) lo = 0xA0;
-      if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      len = 4;
-      if (b0 == 0xF0) lo = 0x90;
-      if (b0 == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i < len) return false;
-    for (size_t k = 1; k < len; ++k) {
-      const uint8_t b = uint8_t(bytes[i + k]);
-      if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
-    }
-    i += len;
-  }
+  char32_t cp = 0;
+  while (i < bytes.size())
+    if (!nextUtf8(bytes, i, cp)) return false;
   return true;
 }
 

@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPen>
+#include <QPolygonF>
 #include <QRect>
+#include <vector>
 
 #include "Bitmap.h"
 #include "Canvas.h"
@@ -40,6 +42,13 @@ inline TRect fromQRect(const QRect& r) {
 // The centre of the pixel a canvas point names: where strokes run.
 inline QPointF pixelCentre(TPoint p) {
   return QPointF(p.x + 0.5, p.y + 0.5);
+}
+
+inline QPolygonF pixelCentres(const std::vector<TPoint>& pts) {
+  QPolygonF out;
+  out.reserve(qsizetype(pts.size()));
+  for (const TPoint& q : pts) out << pixelCentre(q);
+  return out;
 }
 // The pen of the anti-aliased strokes: `width` pixels wide (at least 1), flat caps, round joins.
 QPen smoothPen(TColor c, int width);

@@ -93,21 +93,21 @@ bool Stream::readBool() {
   return readU8() != 0;
 }
 
-std::string Stream::readString() {
+std::string Stream::readCountedBytes() {
   const int32_t n = readI32();
   if (n < 0) throw StreamError("Longueur de chaîne négative");
   require(uint64_t(n));
   std::string bytes(size_t(n), '\0');
   readBytes(bytes.data(), bytes.size());
-  return cp1252ToUtf8(bytes);
+  return bytes;
+}
+
+std::string Stream::readString() {
+  return cp1252ToUtf8(readCountedBytes());
 }
 
 std::string Stream::readUtf8String() {
-  const int32_t n = readI32();
-  if (n < 0) throw StreamError("Longueur de chaîne négative");
-  require(uint64_t(n));
-  std::string bytes(size_t(n), '\0');
-  readBytes(bytes.data(), bytes.size());
+  std::string bytes = readCountedBytes();
   if (!isValidUtf8(bytes)) throw StreamError("Texte UTF-8 invalide");
   return bytes;
 }
@@ -158,19 +158,19 @@ void Stream::writeBool(bool v) {
   writeU8(v ? 1 : 0);
 }
 
-void Stream::writeString(const std::string& utf8) {
-  const std::string bytes = utf8ToCp1252(utf8);
+void Stream::writeCountedBytes(const std::string& bytes) {
   if (bytes.size() > size_t(std::numeric_limits<int32_t>::max()))
     throw StreamError("Chaîne trop longue pour être enregistrée");
   writeI32(int32_t(bytes.size()));
   writeBytes(bytes.data(), bytes.size());
 }
 
+void Stream::writeString(const std::string& utf8) {
+  writeCountedBytes(utf8ToCp1252(utf8));
+}
+
 void Stream::writeUtf8String(const std::string& utf8) {
-  if (utf8.size() > size_t(std::numeric_limits<int32_t>::max()))
-    throw StreamError("Chaîne trop longue pour être enregistrée");
-  writeI32(int32_t(utf8.size()));
-  writeBytes(utf8.data(), utf8.size());
+  writeCountedBytes(utf8);
 }
 
 // --- MemoryStream

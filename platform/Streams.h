@@ -54,6 +54,11 @@ class Stream {
   void writeBool(bool v);                     // 1 or 0
   void writeString(const std::string& utf8);  // characters outside Windows-1252 become '?'
   void writeUtf8String(const std::string& utf8);
+
+ private:
+  // An i32 byte count then the bytes, as they are.
+  std::string readCountedBytes();
+  void writeCountedBytes(const std::string& bytes);
 };
 
 class MemoryStream : public Stream {

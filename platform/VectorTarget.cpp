@@ -154,23 +154,17 @@ QPainter& VectorTarget::painterFor(const Canvas& c) {
 void VectorTarget::polyline(const Canvas& c, const std::vector<TPoint>& pts) {
   if (c.clipRect().isEmpty()) return;
   QPainter& p = painterFor(c);
-  QPolygonF line;
-  line.reserve(qsizetype(pts.size()));
-  for (const TPoint& q : pts) line << pixelCentre(q);
   p.setPen(canvasPen(c));
   p.setBrush(Qt::NoBrush);
-  p.drawPolyline(line);
+  p.drawPolyline(pixelCentres(pts));
 }
 
 void VectorTarget::polygon(const Canvas& c, const std::vector<TPoint>& pts) {
   if (c.clipRect().isEmpty()) return;
   QPainter& p = painterFor(c);
-  QPolygonF shape;
-  shape.reserve(qsizetype(pts.size()));
-  for (const TPoint& q : pts) shape << pixelCentre(q);
   p.setPen(canvasPen(c));
   p.setBrush(canvasBrush(c));
-  p.drawPolygon(shape, Qt::OddEvenFill);
+  p.drawPolygon(pixelCentres(pts), Qt::OddEvenFill);
 }
 
 void VectorTarget::ellipse(const Canvas& c, const TRect& box) {

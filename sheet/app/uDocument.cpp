@@ -72,14 +72,13 @@ std::vector<uint8_t> TDocumentCommands::contentBytes() {
 void TDocumentCommands::MarkUnmodified() {
   if (!sheet_.firstLayer()) return;
   baseline_ = contentBytes();
-  hasBaseline_ = true;
 }
 
 bool TDocumentCommands::Modified() {
   if (sheet_.journal().CanUndo()) return true;
   if (!sheet_.firstLayer()) return false;
   // Before any baseline (a document that was only partly read), every document counts.
-  return !hasBaseline_ || contentBytes() != baseline_;
+  return !baseline_ || contentBytes() != *baseline_;
 }
 
 bool TDocumentCommands::QuerySave() {
@@ -178,7 +177,7 @@ bool TDocumentCommands::readBlock(platform::Stream& s, const std::string& path) 
     return true;
   }
   // The part read differs from the file: closing asks before it is lost.
-  hasBaseline_ = false;
+  baseline_.reset();
   dialogs().error("Le fichier " + quoted(path) +
                   " n'a pas pu être lu en entier : il est endommagé ou ce n'est pas un bloc de "
                   "feuilles (" +

@@ -9,6 +9,7 @@
 // and the reason, the sheet staying usable.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,6 @@ class TDocumentCommands {
   std::vector<uint8_t> contentBytes();
 
   Sheet sheet_;
-  // contentBytes() when last saved, opened whole or started; empty until then.
-  std::vector<uint8_t> baseline_;
-  bool hasBaseline_ = false;
+  // contentBytes() when last saved, opened whole or started; none until then.
+  std::optional<std::vector<uint8_t>> baseline_;
 };

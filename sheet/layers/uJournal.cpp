@@ -255,10 +255,9 @@ void TJournal::insertObject(TPage& layer, int kind, int32_t index, Stream& s) {
     } else if (layer.Owner()) {
       layer.Owner()->invalidate(object->GetBounds(), false);
     }
-    [[maybe_unused]] T& placed = *object;
-    list.insert(list.begin() + ptrdiff_t(index), std::move(object));
     // Marks deleted after their segment come back before it: they wait for it by its id.
-    if constexpr (std::is_same_v<T, TSegment>) layer.BindWaitingMarks(placed);
+    if constexpr (std::is_same_v<T, TSegment>) layer.BindWaitingMarks(*object);
+    list.insert(list.begin() + ptrdiff_t(index), std::move(object));
   });
 }
 
