@@ -35,6 +35,10 @@ bool hasCursor(int number) {
 }
 
 void applyCursor(QWidget& widget, int number) {
+  if (number == kNoCursor) {
+    widget.setCursor(Qt::BlankCursor);
+    return;
+  }
   auto it = registry().find(number);
   if (number == 0 || it == registry().end())
     widget.unsetCursor();

@@ -10,7 +10,10 @@ namespace platform {
 // transparent, 'X' for black and 'o' for white.
 void registerCursor(int number, const std::vector<std::string>& art, int hotX, int hotY);
 bool hasCursor(int number);
-// 0 gives the default arrow.
+// No pointer shown (a drag that should not be hidden under the arrow).
+constexpr int kNoCursor = -1;
+
+// 0 gives the default arrow; kNoCursor hides the pointer.
 void applyCursor(QWidget& widget, int number);
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "uPageLayout.h"
 
+#include <QApplication>
+
 using platform::rgb;
 
 TPageLayout::TPageLayout(QWidget* parent)
@@ -94,6 +96,13 @@ void TPageLayout::AdjustScrollBars() {
     ScrollBar1->hide();
   }
   placeScrollBars();
+}
+
+void TPageLayout::Wheel(int delta, bool across) {
+  QScrollBar* bar = across ? ScrollBar2 : ScrollBar1;
+  if (!bar->isVisibleTo(Panel6)) return;
+  const int lines = QApplication::wheelScrollLines();
+  bar->setValue(bar->value() - delta * lines * bar->singleStep() / 120);
 }
 
 void TPageLayout::ScrollBar1Change() {

@@ -26,6 +26,9 @@ class TPageLayout {
   void AdjustScrollBars();
   // Both bars back to 0, the page with them.
   void Unscroll();
+  // A wheel turn of `delta` eighths of a degree scrolls the page down or up (across: right or
+  // left) by the desktop's lines per notch.
+  void Wheel(int delta, bool across);
   void ScrollBar1Change();
   void ScrollBar2Change();
 

@@ -4,10 +4,13 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
+#include "platform/Cursors.h"
 #include "platform/Dialogs.h"
 #include "platform/Screen.h"
 #include "sheet/app/uCurseurs.h"
@@ -34,7 +37,8 @@ TFZeridazKWZ::TFZeridazKWZ(QWidget* parent)
                 [this](platform::TPoint p) { return ScreenToPage(p); },
                 [this](const protocol::PencilRecord& r) { hub_.RelayPencilPosition(r); }}),
       print_({[this] { return firstLayer_; }, [this] { return Orientation; },
-              [this] { return ImageMode == 1 ? &layout_.FondBloc.picture() : nullptr; }}) {
+              [this] { return ImageMode == 1 ? &layout_.FondBloc.picture() : nullptr; }}),
+      pointer_(pointerSheet()) {
   setObjectName("FZeridazKWZ");
   setWindowTitle("Zeridaz");
   QWidget* central = layout_.Panel6->parentWidget();
@@ -64,6 +68,11 @@ TFZeridazKWZ::TFZeridazKWZ(QWidget* parent)
   column->addWidget(TabSetPages, 0, Qt::AlignLeft);
 
   layout_.FollowPage(&firstLayer_);
+  marker_ = std::make_unique<TCentreRot>(&layout_.Panel6->surface());
+  RotationCentre = marker_.get();
+  // The page keeps the keys (arrows move the selection) once it has been clicked.
+  layout_.Panel6->setFocusPolicy(Qt::ClickFocus);
+  TabSetPages->setFocusPolicy(Qt::NoFocus);
   documents_ = std::make_unique<TDocumentCommands>(documentSheet());
   buildMenus();
   AboutBox = new TAboutBox(this);
@@ -97,15 +106,10 @@ void TFZeridazKWZ::buildMenus() {
   Quitter1->setShortcut(QKeySequence("Ctrl+Q"));
   connect(Quitter1, &QAction::triggered, this, [this] { Quitter1Click(); });
   Edition1 = bar->addMenu("&Edition");
-  Annuler1 = Edition1->addAction(QString::fromUtf8("&Défaire"));
-  Annuler1->setShortcut(QKeySequence("Ctrl+Z"));
-  connect(Annuler1, &QAction::triggered, this, [this] { Annuler1Click(); });
-  Refaire1 = Edition1->addAction("&Refaire");
-  Refaire1->setShortcut(QKeySequence("Ctrl+Alt+Z"));
-  connect(Refaire1, &QAction::triggered, this, [this] { Refaire1Click(); });
-  Copierimage1 =
-      command(Edition1, "Copier en tant qu'image", "Ctrl+I", &TFZeridazKWZ::Copierimage1Click);
-  connect(Edition1, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(); });
+  edit_ = std::make_unique<TEditCommands>(*Edition1, editSheet());
+  Annuler1 = edit_->Annuler1;
+  Refaire1 = edit_->Refaire1;
+  Copierimage1 = edit_->Copierimage1;
   Instruments1 = bar->addMenu("Instruments");
   auto item = [this](const char* caption, void (TInstrumentHub::*click)()) {
     QAction* a = Instruments1->addAction(QString::fromUtf8(caption));
@@ -120,6 +124,10 @@ void TFZeridazKWZ::buildMenus() {
   Rapporteur1 = item("&Rapporteur", &TInstrumentHub::Rapporteur1Click);
   Calques1 = bar->addMenu("&Calques");
   Calqueactif1 = Calques1->addMenu("Calque actif ...");
+  transform_ = std::make_unique<TTransformMenu>(
+      *Calqueactif1, *RotationCentre, [this] { return firstLayer_; }, [this] { UpdateEditMenu(); });
+  Calqueactif1->addSeparator();
+  connect(Calques1, &QMenu::aboutToShow, this, [this] { transform_->FollowOptions(); });
   Importer1 = command(Calqueactif1, "Importer", nullptr, &TFZeridazKWZ::Importer1Click);
   EnregistrerCalque1 =
       command(Calqueactif1, "Enregistrer", nullptr, &TFZeridazKWZ::EnregistrerCalqueClick);
@@ -127,6 +135,7 @@ void TFZeridazKWZ::buildMenus() {
   Image1->menuAction()->setVisible(false);  // shown only in image mode
   Options1 = bar->addMenu("Options");
   Gnrales1 = Options1->addAction(QString::fromUtf8("Générales"));
+  edit_->SetControls({nullptr, nullptr, nullptr, Options1->menuAction()});
   TOverlayMenu::Deps overlayDeps{[this] { return int(Orientation); },
                                  [this](platform::TPoint p) { return ScreenToPage(p); },
                                  [this] { RepaintPage(); }};
@@ -200,6 +209,79 @@ TDocumentCommands::Sheet TFZeridazKWZ::documentSheet() {
   return d;
 }
 
+TEditCommands::Sheet TFZeridazKWZ::editSheet() {
+  TEditCommands::Sheet d;
+  d.firstLayer = [this] { return firstLayer_; };
+  d.journal = [this]() -> TJournal& { return *journal_; };
+  d.imageMode = [this] { return ImageMode; };
+  d.undo = [this] { Annuler1Click(); };
+  d.redo = [this] { Refaire1Click(); };
+  d.copyImage = [this] { Copierimage1Click(); };
+  d.toolBarBottom = [this] { return Panel2->geometry().bottom() + 1; };
+  d.verticalScroll = [this] { return layout_.ScrollBar1->value(); };
+  d.changed = [this] { UpdateEditMenu(); };
+  return d;
+}
+
+TPointerWork::Sheet TFZeridazKWZ::pointerSheet() {
+  TPointerWork::Sheet d;
+  d.firstLayer = [this] { return firstLayer_; };
+  d.textPlacing = [] { return false; };
+  d.placeText = [](platform::TPoint) {};
+  d.commitText = [](bool) {};
+  d.endTextPlacing = [] {};
+  d.textEntryOpen = [] { return false; };
+  d.rotationCentre = [this]() -> std::optional<platform::TPoint> {
+    if (!RotationCentre || !RotationCentre->visible() || !firstLayer_) return std::nullopt;
+    const platform::TPoint c = RotationCentre->Centre();
+    return platform::TPoint{c.x - firstLayer_->left(), c.y - firstLayer_->top()};
+  };
+  d.setCursor = [this](int n) { SetPageCursor(n); };
+  d.layersMode = [this] { return ImageMode == 0; };
+  d.changed = [this] { UpdateEditMenu(); };
+  return d;
+}
+
+// Layers report their client coordinates, which are page coordinates; labels report screen
+// coordinates. Everything reaches the pointer work in page coordinates.
+platform::TPoint TFZeridazKWZ::toPage(const platform::Control& sender,
+                                      const platform::MouseEvent& e) const {
+  if (dynamic_cast<const TLibelle*>(&sender)) return ScreenToPage({e.x, e.y});
+  if (!firstLayer_) return {e.x, e.y};
+  return {e.x + sender.left() - firstLayer_->left(), e.y + sender.top() - firstLayer_->top()};
+}
+
+void TFZeridazKWZ::FormMouseDown(platform::Control& sender, const platform::MouseEvent& e) {
+  const platform::TPoint p = toPage(sender, e);
+  pointer_.FormMouseDown(e.button, e.shift, p.x, p.y);
+}
+
+void TFZeridazKWZ::FormMouseMove(platform::Control& sender, const platform::MouseEvent& e) {
+  const platform::TPoint p = toPage(sender, e);
+  pointer_.FormMouseMove(e.shift, p.x, p.y);
+}
+
+void TFZeridazKWZ::FormMouseUp(platform::Control& sender, const platform::MouseEvent& e) {
+  const platform::TPoint p = toPage(sender, e);
+  pointer_.FormMouseUp(e.shift, p.x, p.y);
+}
+
+// The marker follows the pointer over the page; a dragged label or picture goes to the page.
+void TFZeridazKWZ::FormDragOver(platform::Control& sender, platform::Control* source, int x, int y,
+                                bool& accept) {
+  if (!source) return;
+  if (source == RotationCentre) {
+    accept = true;
+    RotationCentre->FollowPointer(sender.left() + x, sender.top() + y);
+  } else if (firstLayer_) {
+    firstLayer_->PageDragOver(sender, *source, x, y, accept);
+  }
+}
+
+void TFZeridazKWZ::SetPageCursor(int number) {
+  platform::applyCursor(*layout_.Panel6, number);
+}
+
 QAction* TFZeridazKWZ::instrumentItem(protocol::Instrument i) const {
   switch (i) {
     case protocol::Instrument::Ruler:
@@ -228,8 +310,15 @@ void TFZeridazKWZ::FormCreate() {
   hub_.OnCheckChanged = [this](protocol::Instrument i, bool checked) {
     instrumentItem(i)->setChecked(checked);
   };
-  hub_.OnPencilRecord = [this](const protocol::PencilRecord& r) { drawing_.crayonChange(r); };
-  hub_.OnCompassRecord = [this](const protocol::CompassRecord& r) { drawing_.compasChange(r); };
+  // A stroke or an arc drawn by an instrument enables "Défaire" at once.
+  hub_.OnPencilRecord = [this](const protocol::PencilRecord& r) {
+    drawing_.crayonChange(r);
+    UpdateEditMenu();
+  };
+  hub_.OnCompassRecord = [this](const protocol::CompassRecord& r) {
+    drawing_.compasChange(r);
+    UpdateEditMenu();
+  };
   hub_.Start();
   endpoint_.setHandler([this](const platform::Message& m) { return WndProc(m); });
   LoadCursors();
@@ -261,6 +350,19 @@ void TFZeridazKWZ::setFirstLayer(TPage* first) {
 void TFZeridazKWZ::CreateFirstLayer() {
   TPage* first = TPage::Create(nullptr, &layout_.Panel6->surface());
   first->OnLayersChanged = [this](TPage*) { RebuildTabs(); };
+  // Layers made later take the first layer's handlers.
+  first->OnMouseDown = [this](platform::Control& c, const platform::MouseEvent& e) {
+    FormMouseDown(c, e);
+  };
+  first->OnMouseMove = [this](platform::Control& c, const platform::MouseEvent& e) {
+    FormMouseMove(c, e);
+  };
+  first->OnMouseUp = [this](platform::Control& c, const platform::MouseEvent& e) {
+    FormMouseUp(c, e);
+  };
+  first->OnDragOver = [this](platform::Control& c, platform::Control* source, int x, int y,
+                             platform::DragState,
+                             bool& accept) { FormDragOver(c, source, x, y, accept); };
   const TPageSize size = PageSizeFor(Orientation, platform::screenPixelsPerInch());
   first->SetBounds(0, 0, size.width, size.height);
   first->ActivateOnly(0);
@@ -285,9 +387,11 @@ void TFZeridazKWZ::FormActivate() {
     CentrePage();
     FirstActivation = false;
     documents_->MarkUnmodified();
+    AdjustScrollBars();
+    LayOutPaper();
   }
-  AdjustScrollBars();
-  LayOutPaper();
+  // Later activations (a click back on the sheet beside an always-on-top instrument) keep
+  // the page where the pupil scrolled it.
   hub_.WakeInstruments();
   UpdateEditMenu();
 }
@@ -354,12 +458,6 @@ void TFZeridazKWZ::FormClose() {
   journal_->CloseJournal();
 }
 
-void TFZeridazKWZ::UpdateEditMenu() {
-  Annuler1->setEnabled(journal_->CanUndo());
-  Refaire1->setEnabled(journal_->CanRedo());
-  Copierimage1->setEnabled(ImageMode == 1 || (firstLayer_ && firstLayer_->HasObjects()));
-}
-
 // A journal record that cannot be read ends the command with the error box; the sheet goes on.
 void TFZeridazKWZ::Annuler1Click() {
   try {
@@ -422,5 +520,35 @@ void TFZeridazKWZ::closeEvent(QCloseEvent* e) {
     return;
   }
   FormClose();
+  e->accept();
+}
+
+void TFZeridazKWZ::keyPressEvent(QKeyEvent* e) {
+  const int step = e->modifiers().testFlag(Qt::ShiftModifier) ? 10 : 1;
+  int dx = 0, dy = 0;
+  switch (e->key()) {
+    case Qt::Key_Left:
+      dx = -step;
+      break;
+    case Qt::Key_Right:
+      dx = step;
+      break;
+    case Qt::Key_Up:
+      dy = -step;
+      break;
+    case Qt::Key_Down:
+      dy = step;
+      break;
+    default:
+      return QMainWindow::keyPressEvent(e);
+  }
+  if (!pointer_.MoveSelectionBy(dx, dy)) QMainWindow::keyPressEvent(e);
+}
+
+void TFZeridazKWZ::wheelEvent(QWheelEvent* e) {
+  // Some systems turn Shift + wheel into a horizontal wheel themselves.
+  const QPoint d = e->angleDelta();
+  const bool across = e->modifiers().testFlag(Qt::ShiftModifier) || (d.y() == 0 && d.x() != 0);
+  layout_.Wheel(d.y() != 0 ? d.y() : d.x(), across);
   e->accept();
 }

@@ -12,15 +12,19 @@
 #include "platform/Types.h"
 #include "sheet/app/uApropos.h"
 #include "sheet/app/uDocument.h"
+#include "sheet/app/uEditMenu.h"
 #include "sheet/app/uHub.h"
 #include "sheet/app/uInstrumentDrawing.h"
 #include "sheet/app/uOverlayMenu.h"
 #include "sheet/app/uPageLayout.h"
 #include "sheet/app/uPlatformMessenger.h"
+#include "sheet/app/uPointer.h"
 #include "sheet/app/uPrint.h"
+#include "sheet/app/uTransform.h"
 #include "sheet/layers/uJournal.h"
 #include "sheet/layers/uPages.h"
 #include "sheet/overlays/UDlgOptions.h"
+#include "sheet/overlays/uCentreRot.h"
 
 class TFZeridazKWZ : public QMainWindow {
  public:
@@ -47,8 +51,16 @@ class TFZeridazKWZ : public QMainWindow {
   void Copierimage1Click() { documents_->Copierimage1Click(); }
   void Aide1Click() { documents_->Aide1Click(); }
   bool QuerySave() { return documents_->QuerySave(); }
-  // Menu items follow the journal and the selection.
-  void UpdateEditMenu();
+  // Menu items and tool buttons follow the journal and the selection.
+  void UpdateEditMenu() { edit_->UpdateEditMenu(); }
+  // Pointer work on the page: every layer and label hands its events here.
+  void FormMouseDown(platform::Control& sender, const platform::MouseEvent& e);
+  void FormMouseMove(platform::Control& sender, const platform::MouseEvent& e);
+  void FormMouseUp(platform::Control& sender, const platform::MouseEvent& e);
+  void FormDragOver(platform::Control& sender, platform::Control* source, int x, int y,
+                    bool& accept);
+  // The screen cursor over the page (crTexte, kNoCursor, 0 for the default).
+  void SetPageCursor(int number);
   TJournal& Journal() { return *journal_; }
 
   void CreateFirstLayer();
@@ -70,6 +82,9 @@ class TFZeridazKWZ : public QMainWindow {
   TInstrumentDrawing& Drawing() { return drawing_; }
   TOverlayMenu& Overlays() { return *overlays_; }
   TDocumentCommands& Documents() { return *documents_; }
+  TEditCommands& Edit() { return *edit_; }
+  TPointerWork& Pointer() { return pointer_; }
+  TTransformMenu& Transform() { return *transform_; }
   // Repaints the whole work area: page, layers, grid and frame.
   void RepaintPage();
   const platform::MessageEndpoint& Endpoint() const { return endpoint_; }
@@ -106,16 +121,22 @@ class TFZeridazKWZ : public QMainWindow {
   QAction *Crayon1 = nullptr, *Rgle1 = nullptr, *Equerre1 = nullptr, *Compas1 = nullptr,
           *Rapporteur1 = nullptr;
   TAboutBox* AboutBox = nullptr;
+  TCentreRot* RotationCentre = nullptr;
   TDlgOptions* DlgOptions = nullptr;
 
  protected:
   bool event(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
  private:
   void buildMenus();
   TDocumentCommands::Sheet documentSheet();
+  TEditCommands::Sheet editSheet();
+  TPointerWork::Sheet pointerSheet();
+  platform::TPoint toPage(const platform::Control& sender, const platform::MouseEvent& e) const;
   void setFirstLayer(TPage* first);
 
   QAction* instrumentItem(protocol::Instrument i) const;
@@ -130,4 +151,8 @@ class TFZeridazKWZ : public QMainWindow {
   std::unique_ptr<TJournal> journal_;
   std::unique_ptr<TDocumentCommands> documents_;
   TPrintCommand print_;
+  std::unique_ptr<TEditCommands> edit_;
+  std::unique_ptr<TTransformMenu> transform_;
+  TPointerWork pointer_;
+  std::unique_ptr<TCentreRot> marker_;
 };

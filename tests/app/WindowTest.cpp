@@ -83,17 +83,17 @@ TEST_F(Window, NarrowWorkAreaScrollsPagePaperAndShadowTogether) {
   EXPECT_EQ(l.OmbreVert.boundsRect(), platform::rectXYWH(-40 + pageW, -70 + 15, 15, pageH));
   EXPECT_EQ(l.OmbreHrz.boundsRect(), platform::rectXYWH(-40 + 15, -70 + pageH, pageW, 15));
 
-  // A second activation brings the page back to position 0 on both axes, also from the very
-  // end of a bar, where the scrolled page would seem to fit.
+  // Activating the window again (a click back on it beside an instrument) keeps the page
+  // where the pupil scrolled it, also at the very end of a bar.
   vbar()->setValue(vbar()->maximum());
   w->FormActivate();
-  EXPECT_EQ(hbar()->value(), 0);
-  EXPECT_EQ(vbar()->value(), 0);
-  EXPECT_TRUE(vbar()->isVisible());
+  EXPECT_EQ(hbar()->value(), 40);
+  EXPECT_EQ(vbar()->value(), vbar()->maximum());
   EXPECT_EQ(vbar()->maximum(), pageH - 500 + hbar()->height());
-  EXPECT_EQ(page()->left(), 0);
-  EXPECT_EQ(page()->top(), 0);
-  EXPECT_EQ(l.OmbreHrz.top(), pageH);
+  EXPECT_EQ(page()->left(), -40);
+  EXPECT_EQ(page()->top(), -vbar()->maximum());
+  EXPECT_EQ(l.OmbreHrz.top(), -vbar()->maximum() + pageH);
+  EXPECT_EQ(l.FondBloc.boundsRect(), page()->boundsRect());
 }
 
 TEST_F(Window, GrowingTheWorkAreaRecentresThePageAndHidesTheBars) {
@@ -157,9 +157,6 @@ TEST_F(Window, ActivationKeepsTheDrawingOfImageMode) {
   w->ImageMode = 1;
   w->FormActivate();
   EXPECT_EQ(paper.pixel(5, 6), platform::clBlack);
-  w->ImageMode = 0;
-  w->FormActivate();
-  EXPECT_EQ(paper.pixel(5, 6), platform::clWhite);
 }
 
 TEST_F(Window, GridAndFrameItemsShowTheirDialogAndPaintOnThePage) {
