@@ -75,6 +75,13 @@ TFZeridazKWZ::TFZeridazKWZ(QWidget* parent)
   TabSetPages->setFocusPolicy(Qt::NoFocus);
   documents_ = std::make_unique<TDocumentCommands>(documentSheet());
   buildMenus();
+  toolBar_ = std::make_unique<TToolBar>(Panel2, toolActions());
+  text_ = std::make_unique<TTextEntry>(
+      layout_.Panel6, TTextEntry::Sheet{[this] { return firstLayer_; },
+                                        [this](int n) { SetPageCursor(n); },
+                                        [this] { UpdateEditMenu(); }});
+  edit_->SetControls({toolBar_->BoutCollerCB, toolBar_->BoutCopierCB, toolBar_->BoutMarque,
+                      Options1->menuAction()});
   AboutBox = new TAboutBox(this);
   FormCreate();
 }
@@ -135,7 +142,6 @@ void TFZeridazKWZ::buildMenus() {
   Image1->menuAction()->setVisible(false);  // shown only in image mode
   Options1 = bar->addMenu("Options");
   Gnrales1 = Options1->addAction(QString::fromUtf8("Générales"));
-  edit_->SetControls({nullptr, nullptr, nullptr, Options1->menuAction()});
   TOverlayMenu::Deps overlayDeps{[this] { return int(Orientation); },
                                  [this](platform::TPoint p) { return ScreenToPage(p); },
                                  [this] { RepaintPage(); }};
@@ -223,14 +229,30 @@ TEditCommands::Sheet TFZeridazKWZ::editSheet() {
   return d;
 }
 
+TToolBar::Actions TFZeridazKWZ::toolActions() {
+  TToolBar::Actions a;
+  a.ecrire = [this] { text_->BoutEcritClick(); };
+  a.police = [this] { text_->BoutPoliceClick(); };
+  a.effacer = [this] { edit_->Supprimer1Click(); };
+  // The object clipboard arrives later; both buttons stay disabled until then.
+  a.copier = [] {};
+  a.coller = [] {};
+  a.pointG = [this] { edit_->BoutPointGClick(); };
+  a.marque = [this] { edit_->BoutMarqueClick(); };
+  a.couleur = [this](int tag) { edit_->BoutCouleurClick(tag); };
+  a.epaisseur = [this](int tag) { edit_->BoutEpaisClick(tag); };
+  a.fleche = [this](int tag) { edit_->BoutFlClick(tag); };
+  return a;
+}
+
 TPointerWork::Sheet TFZeridazKWZ::pointerSheet() {
   TPointerWork::Sheet d;
   d.firstLayer = [this] { return firstLayer_; };
-  d.textPlacing = [] { return false; };
-  d.placeText = [](platform::TPoint) {};
-  d.commitText = [](bool) {};
-  d.endTextPlacing = [] {};
-  d.textEntryOpen = [] { return false; };
+  d.textPlacing = [this] { return text_ && text_->Placing(); };
+  d.placeText = [this](platform::TPoint p) { text_->PlaceAt(p.x, p.y); };
+  d.commitText = [this](bool commit) { text_->CommitTextEntry(commit); };
+  d.endTextPlacing = [this] { text_->EndPlacing(); };
+  d.textEntryOpen = [this] { return text_ && text_->IsOpen(); };
   d.rotationCentre = [this]() -> std::optional<platform::TPoint> {
     if (!RotationCentre || !RotationCentre->visible() || !firstLayer_) return std::nullopt;
     const platform::TPoint c = RotationCentre->Centre();
@@ -524,6 +546,8 @@ void TFZeridazKWZ::closeEvent(QCloseEvent* e) {
 }
 
 void TFZeridazKWZ::keyPressEvent(QKeyEvent* e) {
+  // Enter and Escape end an open text entry wherever the focus is.
+  if (text_->IsOpen() && text_->KeyPress(e->key())) return;
   const int step = e->modifiers().testFlag(Qt::ShiftModifier) ? 10 : 1;
   int dx = 0, dy = 0;
   switch (e->key()) {

@@ -20,6 +20,8 @@
 #include "sheet/app/uPlatformMessenger.h"
 #include "sheet/app/uPointer.h"
 #include "sheet/app/uPrint.h"
+#include "sheet/app/uTextEntry.h"
+#include "sheet/app/uToolBar.h"
 #include "sheet/app/uTransform.h"
 #include "sheet/layers/uJournal.h"
 #include "sheet/layers/uPages.h"
@@ -85,6 +87,8 @@ class TFZeridazKWZ : public QMainWindow {
   TEditCommands& Edit() { return *edit_; }
   TPointerWork& Pointer() { return pointer_; }
   TTransformMenu& Transform() { return *transform_; }
+  TToolBar& ToolBar() { return *toolBar_; }
+  TTextEntry& TextEntry() { return *text_; }
   // Repaints the whole work area: page, layers, grid and frame.
   void RepaintPage();
   const platform::MessageEndpoint& Endpoint() const { return endpoint_; }
@@ -135,6 +139,7 @@ class TFZeridazKWZ : public QMainWindow {
   void buildMenus();
   TDocumentCommands::Sheet documentSheet();
   TEditCommands::Sheet editSheet();
+  TToolBar::Actions toolActions();
   TPointerWork::Sheet pointerSheet();
   platform::TPoint toPage(const platform::Control& sender, const platform::MouseEvent& e) const;
   void setFirstLayer(TPage* first);
@@ -155,4 +160,6 @@ class TFZeridazKWZ : public QMainWindow {
   std::unique_ptr<TTransformMenu> transform_;
   TPointerWork pointer_;
   std::unique_ptr<TCentreRot> marker_;
+  std::unique_ptr<TToolBar> toolBar_;
+  std::unique_ptr<TTextEntry> text_;
 };

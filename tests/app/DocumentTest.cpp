@@ -125,7 +125,7 @@ TEST_F(Document, MenusCarryTheDocumentItems) {
   EXPECT_EQ(w->Calqueactif1->title(), "Calque actif ...");
   QStringList layer;
   for (QAction* a : w->Calqueactif1->actions()) layer << a->text();
-  EXPECT_EQ(layer, (QStringList{"Importer", "Enregistrer"}));
+  EXPECT_EQ(layer, (QStringList{"Transformer ...", "", "Importer", "Enregistrer"}));
   EXPECT_EQ(w->Aide1->shortcut(), QKeySequence(Qt::Key_F1));
   EXPECT_TRUE(w->Aide1->isEnabled());
 }

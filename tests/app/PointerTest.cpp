@@ -343,6 +343,36 @@ TEST_F(Pointer, UndoShortcutWorksRightAfterAPencilStroke) {
   EXPECT_EQ(active().Segments.size(), 1u);
 }
 
+TEST_F(Pointer, TheTextToolPlacesTheEntryWhereThePageIsPressedAndLabelsAreDraggedLikeTheRest) {
+  TTextEntry& t = w->TextEntry();
+  w->ToolBar().BoutEcrit->click();
+  EXPECT_TRUE(t.Placing());
+  press({300, 400});
+  release({300, 400});
+  ASSERT_TRUE(t.IsOpen());
+  EXPECT_FALSE(t.Placing());
+  const int entryHeight = t.EditLibelle->height();
+  QTest::keyClicks(t.EditLibelle, "abc");
+  QTest::keyClick(t.EditLibelle, Qt::Key_Return);
+  ASSERT_EQ(active().Labels.size(), 1u);
+  TLibelle& label = *active().Labels.front();
+  EXPECT_EQ(label.Text(), "abc");
+  EXPECT_EQ(label.Position(), (TPoint{300, 400 - entryHeight}));
+  EXPECT_TRUE(w->Annuler1->isEnabled());
+
+  // A click on the label through the page selects it; a drag moves it with the rest.
+  active().SelectAll(false);
+  const TPoint inside{label.Position().x + 5, label.Position().y + 5};
+  click(inside);
+  ASSERT_TRUE(label.Selected());
+  press(inside);
+  move(inside);
+  move({inside.x + 40, inside.y + 20});
+  release({inside.x + 40, inside.y + 20});
+  EXPECT_EQ(label.Position(), (TPoint{340, 420 - entryHeight}));
+  EXPECT_EQ(label.left(), page()->left() + 340);
+}
+
 TEST_F(Pointer, TheWheelScrollsThePageDownAndAcross) {
   w->Layout().Panel6->setFixedSize(600, 500);
   QApplication::processEvents();
