@@ -9,6 +9,7 @@
 #include "sheet/app/uZeridaz.h"
 #include "sheet/layers/uSettings.h"
 #include "sheet/overlays/UGrille.h"
+#include "tests/support/SheetWindow.h"
 
 using platform::MouseButton;
 using platform::ShiftState;
@@ -18,11 +19,7 @@ namespace {
 
 // The main window on a work area larger than the page, activated once; pointer events go
 // through the work area's surface as the widget sends them.
-struct Pointer : ::testing::Test {
-  std::unique_ptr<TFZeridazKWZ> w;
-  int pageW = PageWidthPx(platform::screenPixelsPerInch());
-  int pageH = PageHeightPx(platform::screenPixelsPerInch());
-
+struct Pointer : ::testing::Test, testsupport::SheetWindow {
   void SetUp() override {
     DragDropEnabled = true;
     open(pageW + 200, pageH + 100);
@@ -31,14 +28,6 @@ struct Pointer : ::testing::Test {
     w.reset();
     DragDropEnabled = true;
   }
-  void open(int panelW, int panelH) {
-    w = std::make_unique<TFZeridazKWZ>();
-    w->Layout().Panel6->setFixedSize(panelW, panelH);
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    w->FormActivate();
-  }
-  TPage* page() { return w->FirstLayer(); }
   TPage& active() { return *page()->ActiveLayer(); }
   platform::Surface& surface() { return w->Layout().Panel6->surface(); }
   TPoint panel(TPoint p) { return {p.x + page()->left(), p.y + page()->top()}; }

@@ -13,25 +13,13 @@
 #include "sheet/overlays/UGrille.h"
 #include "sheet/overlays/URepere.h"
 #include "sheet/overlays/uOptions.h"
+#include "tests/support/SheetWindow.h"
 
 using platform::TColor;
 
 namespace {
 
-// The main window with its work area forced to a given size, activated once.
-struct Window : ::testing::Test {
-  std::unique_ptr<TFZeridazKWZ> w;
-  int pageW = PageWidthPx(platform::screenPixelsPerInch());
-  int pageH = PageHeightPx(platform::screenPixelsPerInch());
-
-  void open(int panelW, int panelH) {
-    w = std::make_unique<TFZeridazKWZ>();
-    w->Layout().Panel6->setFixedSize(panelW, panelH);
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    w->FormActivate();
-  }
-  TPage* page() { return w->FirstLayer(); }
+struct Window : ::testing::Test, testsupport::SheetWindow {
   TColor panelPixel(int x, int y) {
     platform::Surface& s = w->Layout().Panel6->surface();
     s.render();
