@@ -182,6 +182,14 @@ TEST_F(Pointer, MirrorsFlipTheSelectionAboutThePagesMiddleLinesAndUndo) {
   w->Annuler1Click();
   w->Annuler1Click();
   EXPECT_EQ(active().Segments.front()->P1, (TPoint{100, 100}));
+
+  // Without dragging, the layer's transformations are off when the menu opens.
+  DragDropEnabled = false;
+  emit w->Calques1->aboutToShow();
+  EXPECT_FALSE(w->Transform().Transformer1->menuAction()->isEnabled());
+  DragDropEnabled = true;
+  emit w->Calques1->aboutToShow();
+  EXPECT_TRUE(w->Transform().Transformer1->menuAction()->isEnabled());
 }
 
 TEST_F(Pointer, ArrowKeysMoveTheSelectionOneStepEachAndUndo) {
