@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Colour.h"
+#include "Types.h"
 
 namespace platform {
 
@@ -27,6 +29,13 @@ class Bitmap {
 
   TColor pixel(int x, int y) const;       // clInvalid outside
   void setPixel(int x, int y, TColor c);  // ignored outside
+
+  // Copies the pixels of `area` from `src` to the same place here, clipped to both images.
+  void copyRect(const Bitmap& src, const TRect& area);
+  // Copies the union of `areas` from `src` to the same places here, each pixel once: the
+  // rectangles are merged row by row, so overlapping ones cost no more than their union.
+  // Clipped to both images.
+  void copyRegion(const Bitmap& src, const std::vector<TRect>& areas);
 
   uint32_t* scanLine(int y);
   const uint32_t* scanLine(int y) const;

@@ -127,6 +127,15 @@ Canvas Control::canvas() const {
   return Canvas(parent_->image_, {left(), top()}, clip);
 }
 
+Canvas Control::canvas(const TRect& clientArea) const {
+  if (!parent_) return canvas();
+  const TRect clip = clientArea.translated(left(), top())
+                         .intersected(bounds_)
+                         .intersected({0, 0, parent_->width(), parent_->height()});
+  parent_->changed(clip);
+  return Canvas(parent_->image_, {left(), top()}, clip);
+}
+
 TPoint Control::clientToScreen(TPoint p) const {
   TPoint origin;
   if (parent_ && parent_->screenOrigin) origin = parent_->screenOrigin();
@@ -219,6 +228,13 @@ void Surface::render() {
       c->paint(canvas);
     }
   }
+}
+
+void Surface::copyFrom(const Bitmap& saved, const std::vector<TRect>& areas) {
+  image_.copyRegion(saved, areas);
+  TRect all;
+  for (const TRect& a : areas) all = all.united(a);
+  changed(all);
 }
 
 void Surface::changed(const TRect& r) {

@@ -55,6 +55,8 @@ class Control {
   void invalidateRect(const TRect& client, bool erase = true);
   // Window DC: drawing shows at once and stays until an invalidation covers it.
   Canvas canvas() const;
+  // The same, restricted to a client rectangle: only that area is reported changed.
+  Canvas canvas(const TRect& clientArea) const;
 
   TPoint clientToParent(TPoint p) const { return {p.x + left(), p.y + top()}; }
   TPoint clientToScreen(TPoint p) const;
@@ -127,6 +129,9 @@ class Surface {
   void render();
   const Bitmap& image() const { return image_; }
   Bitmap& image() { return image_; }
+  // Puts back the union of `areas` from an earlier copy of the image (each pixel copied
+  // once) and reports the change, as immediate drawing does.
+  void copyFrom(const Bitmap& saved, const std::vector<TRect>& areas);
 
   // Pointer input in surface coordinates; the topmost visible, enabled control under the
   // pointer takes it and keeps it (capture) until every button is up.

@@ -294,6 +294,90 @@ bool TPage::GrabBackground(int32_t x, int32_t y) {
   return a->BackgroundGrabbed;
 }
 
+// ---- Dragging: lifting the selection ----
+//
+// The exact way to move an object is to invalidate where it was and where it goes; for a
+// scattered selection that repaints most of the page at every step. So the first step of a
+// drag lifts the selected plain objects of the active layer: they are left out of a render of
+// the places they cover, and the layer keeps the image of the page without them (the
+// backdrop). Every step then (a) copies the backdrop back over the bounds of all of them,
+// (b) moves all of them, (c) draws all of them at their new place, in that order across the
+// whole selection, so that no object's restore wipes another's fresh drawing. Renders that
+// happen meanwhile paint the lifted objects in their z-order. EndMove invalidates where they
+// end (and whatever was repainted during the drag, where the backdrop may be out of date), so
+// the next render shows the page exactly as a fresh paint would. Labels are controls that
+// repaint themselves when they move, and a moving background picture changes the backdrop:
+// with either, the drag takes the plain way.
+
+template <class F>
+void TPage::forEachPlain(F&& f) {
+  for (auto& o : Curves) f(*o);
+  for (auto& o : Arcs) f(*o);
+  for (auto& o : Segments) f(*o);
+  for (auto& o : Points) f(*o);
+}
+
+bool TPage::canLift() {
+  if (!Owner() || !visible() || !Visible || PaintingSuspended) return false;
+  if ((BackgroundGrabbed && Background) || anySelected(Labels)) return false;
+  return anySelected(Curves) || anySelected(Arcs) || anySelected(Segments) || anySelected(Points);
+}
+
+void TPage::lift() {
+  platform::Surface& surface = *Owner();
+  forEachPlain([](TObjetSimple& o) {
+    if (o.Selected()) o.BeginLift();
+  });
+  surface.render();
+  lift_ = std::make_unique<TLift>();
+  lift_->backdrop = platform::Bitmap(surface.width(), surface.height());
+  lift_->backdrop.copyRect(surface.image(), boundsRect());
+  forEachPlain([](TObjetSimple& o) {
+    if (o.moveState == msErasing) o.ShowLifted();
+  });
+}
+
+void TPage::dragStep(const std::function<void()>& moveAll) {
+  // A layer hidden or suspended during the drag stops drawing the lifted objects itself.
+  if (lift_ && !(Owner() && visible() && Visible && !PaintingSuspended)) {
+    forEachPlain([](TObjetSimple& o) {
+      if (o.Lifted()) o.FinishMove();
+    });
+    endLift();
+  }
+  const bool first = !lift_ && canLift();
+  if (first) lift();
+  if (!lift_) return moveAll();
+  const platform::TRect page = boundsRect();
+  std::vector<platform::TRect> where;
+  // (a) Right after the lift the surface is the backdrop: nothing to put back.
+  if (!first) {
+    forEachPlain([&](TObjetSimple& o) {
+      if (o.moveState == msDragging) where.push_back(o.GetBounds().intersected(page));
+    });
+    Owner()->copyFrom(lift_->backdrop, where);
+  }
+  // (b)
+  moveAll();
+  // (c) One canvas clipped to where they are now, so only that area is reported changed.
+  platform::TRect now;
+  forEachPlain([&](TObjetSimple& o) {
+    if (o.moveState == msDragging) now = now.united(o.GetBounds());
+  });
+  if (now.isEmpty()) return;
+  platform::Canvas c = canvas(now.translated(-left(), -top()));
+  forEachPlain([&c](TObjetSimple& o) {
+    if (o.moveState == msDragging) o.DrawLifted(c);
+  });
+}
+
+void TPage::endLift() {
+  if (!lift_) return;
+  const std::unique_ptr<TLift> done = std::move(lift_);
+  if (Owner())
+    for (const platform::TRect& r : done->stale) Owner()->invalidate(r, true);
+}
+
 void TPage::MoveSelection(int32_t dx, int32_t dy) {
   TPage* a = ActiveLayer();
   if (!a) return;
@@ -304,16 +388,19 @@ void TPage::MoveSelection(int32_t dx, int32_t dy) {
         platform::rectXYWH(a->BackgroundLeft + o.x, a->BackgroundTop + o.y, b.width(), b.height());
     a->BackgroundLeft += dx;
     a->BackgroundTop += dy;
-    if (Owner()) Owner()->invalidate(before.united(before.translated(dx, dy)), false);
+    // Erased: the picture is ANDed with what lies below, which must be painted afresh.
+    if (Owner()) Owner()->invalidate(before.united(before.translated(dx, dy)), true);
   }
   auto move = [dx, dy](TObjetGraphique& o) {
     if (o.Selected()) o.MoveBy(dx, dy);
   };
-  each(a->Curves, move);
-  each(a->Arcs, move);
-  each(a->Segments, move);
-  each(a->Points, move);
-  each(a->Labels, move);
+  a->dragStep([&] {
+    each(a->Curves, move);
+    each(a->Arcs, move);
+    each(a->Segments, move);
+    each(a->Points, move);
+    each(a->Labels, move);
+  });
 }
 
 void TPage::EndMove() {
@@ -326,6 +413,7 @@ void TPage::EndMove() {
   each(a->Arcs, finish);
   each(a->Segments, finish);
   each(a->Points, finish);
+  a->endLift();
 }
 
 void TPage::BeginRotation() {
@@ -347,11 +435,13 @@ void TPage::RotateSelection(double cx, double cy, double c, double s) {
   auto turn = [&](TObjetGraphique& o) {
     if (o.Selected()) o.RotateFromOrigin(cx, cy, c, s);
   };
-  each(a->Points, turn);
-  each(a->Segments, turn);
-  each(a->Curves, turn);
-  each(a->Arcs, turn);
-  each(a->Labels, turn);
+  a->dragStep([&] {
+    each(a->Points, turn);
+    each(a->Segments, turn);
+    each(a->Curves, turn);
+    each(a->Arcs, turn);
+    each(a->Labels, turn);
+  });
 }
 
 void TPage::MirrorSelection(int axis) {

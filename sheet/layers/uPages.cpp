@@ -139,10 +139,12 @@ void TPage::SetActive(bool flag) {
   if (flag && (Protected || !Visible)) return;
   if (flag == Active) return;
   Active = flag;
-  if (flag)
+  if (flag) {
     RestackLayers();
-  else
+  } else {
     SelectAll(false);
+    endLift();
+  }
   for (auto& label : Labels) label->SetLayerActive(flag);
 }
 
@@ -189,6 +191,7 @@ void TPage::Clear() {
   empty(Arcs);
   empty(Labels);
   Background.reset();
+  endLift();
   invalidate();
 }
 
@@ -299,14 +302,28 @@ void TPage::paint(Canvas& target) {
   };
   painting_ = true;
   Painting painting{painting_};
+  // The area repainted, in panel coordinates: objects that cannot reach it are left out.
+  const platform::TRect area = target.clipRect().translated(target.origin().x, target.origin().y);
+  if (lift_) {
+    lift_->stale.push_back(area);
+    if (lift_->stale.size() > 32) {
+      platform::TRect all;
+      for (const platform::TRect& r : lift_->stale) all = all.united(r);
+      lift_->stale.assign(1, all);
+    }
+  }
   c.setBrushStyle(platform::BrushStyle::Clear);
   // White pixels of the picture leave the lower layers visible.
   if (Background) c.draw(BackgroundLeft, BackgroundTop, *Background, platform::RasterOp::And);
   if (TPageOverlays* o = PageOverlays()) o->PaintOnLayer(c, {0, 0, width(), height()});
-  for (auto& o : Curves) o->Draw();
-  for (auto& o : Segments) o->Draw();
-  for (auto& o : Points) o->Draw();
-  for (auto& o : Arcs) o->Draw();
+  auto draw = [&area](auto& list) {
+    for (auto& o : list)
+      if (o->GetBounds().intersects(area)) o->Draw();
+  };
+  draw(Curves);
+  draw(Segments);
+  draw(Points);
+  draw(Arcs);
 }
 
 void TPage::PaintTo(Canvas& canvas, double scale) {

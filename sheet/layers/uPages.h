@@ -86,7 +86,8 @@ class TPage : public platform::Control, public TLayerHost {
   void AddStyledPoint(platform::TPoint p, uint8_t width, platform::TColor colour);
   void AddMark(platform::TPoint p);
   void AddLabel(platform::TPoint page, const std::string& text, const platform::Font& font);
-  // Selects what lies under (x, y); group becomes the CurrentGroup of the last object hit.
+  // Selects what lies under the page point (x, y), labels included (the sheet passes page
+  // coordinates for every press); group becomes the CurrentGroup of the last object hit.
   void HitSelect(int32_t x, int32_t y, bool add, int32_t& group);
   void SelectGroup(int32_t g);
   bool HasObjects();
@@ -103,7 +104,13 @@ class TPage : public platform::Control, public TLayerHost {
   void Ungroup(int32_t g);
   void DeleteSelection();
   bool GrabBackground(int32_t x, int32_t y);
+  // Every step applies its delta. Without labels in the selection and without a grabbed
+  // picture, the first step lifts the selected objects (the layer renders the page without
+  // them and keeps that image); each step then puts the image back where they were and draws
+  // them at their new place. Otherwise each object invalidates where it was and where it goes.
   void MoveSelection(int32_t dx, int32_t dy);
+  // Ends the drag or rotation: the moved objects are invalidated where they end, so the next
+  // render shows the page exactly as a fresh paint would.
   void EndMove();
   void BeginRotation();
   void RotateSelection(double cx, double cy, double c, double s);
@@ -177,6 +184,23 @@ class TPage : public platform::Control, public TLayerHost {
   template <class T>
   void deleteAt(TObjectList<T>& list, size_t i, uint8_t recordKind, bool invalidate);
 
+  // The drag of the selection (uEdition.cpp).
+  template <class F>
+  void forEachPlain(F&& f);
+  bool canLift();
+  void lift();
+  // One step: puts the page back where the lifted objects are, calls `moveAll` (which moves
+  // every selected object), then draws the lifted objects at their new place.
+  void dragStep(const std::function<void()>& moveAll);
+  // Drops the page image and invalidates what was repainted while the drag went on.
+  void endLift();
+
+  struct TLift {
+    platform::Bitmap backdrop;  // the page without the lifted objects, in panel coordinates
+    // Repainted since the backdrop was taken: the backdrop may be out of date there.
+    std::vector<platform::TRect> stale;
+  };
+  std::unique_ptr<TLift> lift_;
   std::optional<platform::Canvas> canvas_;
   bool painting_ = false;
 };

@@ -1,5 +1,6 @@
 #include "uArcs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -138,10 +139,17 @@ void TArc::DrawScaled(Canvas& target, double scale) {
                    Nearest((centre.x + width) * scale), Nearest((centre.y + width) * scale));
 }
 
-void TArc::SetWidth(uint8_t w) {
-  if (w == width) return;
-  width = w;
-  InvalidateBounds();
+platform::TRect TArc::DrawnBox() const {
+  // The midpoint walk draws runs of half-width h and an edge pixel on each side, so the
+  // stroke reaches h + 1 past the radius; a circle small beside its pen draws its runs further
+  // out still (the walk goes on while x <= r + 2h), by up to 3h + 1. 64 bits: a radius read
+  // from a file may reach past the 32-bit range.
+  const int64_t r = NearestSaturated(radius), h = width / 2;
+  int64_t reach = r < 2 * h + 4 ? r + 3 * h + 3 : r + h + 3;
+  // The centre mark: an ellipse of half-size `width` drawn with a pen of that width.
+  if (DrawArcCentres) reach = std::max<int64_t>(reach, 2 * int64_t(width) + 2);
+  auto at = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+  return {at(centre.x - reach), at(centre.y - reach), at(centre.x + reach), at(centre.y + reach)};
 }
 
 platform::TRect TArc::PageBox() const {

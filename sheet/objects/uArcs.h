@@ -32,7 +32,6 @@ class TArc : public TObjetSimple {
   void SaveToStream(platform::Stream& s) const override;
 
   void DrawScaled(platform::Canvas& target, double scale) override;
-  void SetWidth(uint8_t w) override;
   // Within the box (right and bottom edges excluded), within 5 pixels of the circle and
   // within the swept angles; a hit stores grabOffset.
   bool HitTest(int32_t x, int32_t y) override;
@@ -57,6 +56,8 @@ class TArc : public TObjetSimple {
   void DrawFigure(platform::Canvas& c) override;
   platform::TRect PageBox() const override;
   int32_t BoundsMargin() const override { return 6; }
+  // Taken from the centre and the radius, which the drawing follows, not from the stored box.
+  platform::TRect DrawnBox() const override;
   void Translate(int32_t dx, int32_t dy) override;
   void RotatePoints(double cx, double cy, double c, double s) override;
   // The centre mark is drawn even when the arc itself is hidden.

@@ -9,7 +9,6 @@
 #include "sheet/objects/ucalcul.h"
 
 using platform::clWhite;
-using platform::PenMode;
 using platform::TColor;
 
 namespace {
@@ -136,15 +135,6 @@ void TCourbeLibre::DrawFigure(platform::Canvas& c) {
   }
 }
 
-void TCourbeLibre::Erase() {
-  platform::Canvas& c = canvas();
-  const int32_t n = points_.count();
-  for (int32_t i = 1; i < n; ++i) {
-    const TPoint a = points_.Get(i), b = points_.Get(i + 1);
-    DrawAALine(a.x, a.y, b.x, b.y, width, bmPlain, clWhite, clWhite, c);
-  }
-}
-
 void TCourbeLibre::DrawScaled(platform::Canvas& target, double scale) {
   const int32_t n = points_.count();
   if (n < 2) return;
@@ -158,28 +148,19 @@ void TCourbeLibre::DrawScaled(platform::Canvas& target, double scale) {
   }
 }
 
-void TCourbeLibre::SetSelected(bool s) {
-  if (s == selected) return;
-  selected = s;
-  canvas().setPenMode(PenMode::Copy);
-  if (s) {
-    moveState = msSelected;
-  } else {
-    // The redraw blends with the canvas: the highlight must go first.
-    Erase();
-    moveState = msNone;
-  }
-  Draw();
-}
-
 void TCourbeLibre::SetWidth(uint8_t w) {
   if (w == width) return;
-  width = w;
+  TObjetSimple::SetWidth(w);
   SetSelected(false);
 }
 
 TRect TCourbeLibre::PageBox() const {
   return {boxMin_.x, boxMin_.y, boxMax_.x, boxMax_.y};
+}
+
+TRect TCourbeLibre::DrawnBox() const {
+  const int32_t reach = StrokeReach();
+  return {boxMin_.x - reach, boxMin_.y - reach, boxMax_.x + reach, boxMax_.y + reach};
 }
 
 bool TCourbeLibre::HitTest(int32_t x, int32_t y) {
@@ -290,6 +271,6 @@ std::unique_ptr<TCourbeLibre> TCourbeLibre::CreateFromStream(platform::Stream& s
     curve->Widen(p);
   }
   if (version >= 1) curve->Read(s);
-  curve->Draw();
+  curve->InvalidateBounds();
   return curve;
 }

@@ -35,11 +35,11 @@ class TCourbeLibre : public TObjetSimple {
   // Starts a stroke at `first`; nothing is drawn yet.
   TCourbeLibre(platform::TPoint first, TLayerHost& host, platform::TColor colour, uint8_t width);
 
-  // Reads a record of any version, then draws the curve.
+  // Reads a record of any version, then invalidates its bounds.
   static std::unique_ptr<TCourbeLibre> CreateFromStream(platform::Stream& s, TLayerHost& host);
   void SaveToStream(platform::Stream& s) const override;
 
-  // Appends p and draws the new piece from the last point at once.
+  // Appends p and draws the new piece from the last point at once (the live pencil stroke).
   void AddPoint(platform::TPoint p);
   // Appends p of a compass stroke and draws the arc swept so far around `centre` again.
   void AddCompassPoint(platform::TPoint p, platform::TPoint centre);
@@ -55,11 +55,8 @@ class TCourbeLibre : public TObjetSimple {
   // way round; an exact half turn takes the sign opposite to the raw angle difference.
   static double AngleStep(platform::TPoint previous, platform::TPoint current);
 
-  // White band over the present image, so that a redraw blending with the canvas starts
-  // from clean paper.
-  void Erase();
   void DrawScaled(platform::Canvas& target, double scale) override;
-  void SetSelected(bool s) override;
+  // Invalidates the bounds before and after, then deselects.
   void SetWidth(uint8_t w) override;
   bool HitTest(int32_t x, int32_t y) override;
   void Mirror(int axis, int32_t cx, int32_t cy) override;
@@ -79,6 +76,7 @@ class TCourbeLibre : public TObjetSimple {
   void DrawFigure(platform::Canvas& c) override;
   platform::TRect PageBox() const override;
   int32_t BoundsMargin() const override { return kMargin; }
+  platform::TRect DrawnBox() const override;
   void Translate(int32_t dx, int32_t dy) override;
   void RotatePoints(double cx, double cy, double c, double s) override;
   bool HidesWhenInvisible() const override { return false; }

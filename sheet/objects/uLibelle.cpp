@@ -201,6 +201,10 @@ bool TLibelle::ContainsScreenPoint(TPoint screen) const {
   return platform::TRect{0, 0, width(), height()}.contains(p.x, p.y);
 }
 
+bool TLibelle::HitTest(int32_t x, int32_t y) {
+  return platform::rectXYWH(position_.x, position_.y, width(), height()).contains(x, y);
+}
+
 void TLibelle::PlaceOnPanel(TPoint o) {
   setBounds(position_.x + o.x, position_.y + o.y, width(), height());
 }

@@ -50,8 +50,10 @@ class TLibelle : public TLibelleBase {
   // The control's rectangle on the panel.
   platform::TRect GetBounds() const override { return boundsRect(); }
   void InvalidateBounds() override { invalidate(); }
-  // A press on a label reaches the sheet in screen coordinates: (x, y) is a screen point.
-  bool HitTest(int32_t x, int32_t y) override { return ContainsScreenPoint({x, y}); }
+  // (x, y) is a page point, as for every kind: the sheet passes page coordinates for every
+  // press (a click reaches it through the top layer, which covers the page). Inside the
+  // label's page rectangle (its position and size; right and bottom edges excluded).
+  bool HitTest(int32_t x, int32_t y) override;
   void MoveBy(int32_t dx, int32_t dy) override;
   // Labels move at once: nothing is left to finish.
   void FinishMove() override {}

@@ -37,70 +37,75 @@ platform::TRect TObjetSimple::ToPanel(const platform::TRect& r) const {
   return r.translated(o.x, o.y);
 }
 
-platform::TRect TObjetSimple::GetBounds() const {
+platform::TRect TObjetSimple::MarginBounds() const {
   const int32_t m = BoundsMargin();
   const platform::TRect b = PageBox();
   return ToPanel(platform::TRect{b.Left - m, b.Top - m, b.Right + m, b.Bottom + m});
+}
+
+platform::TRect TObjetSimple::GetBounds() const {
+  return MarginBounds().united(ToPanel(DrawnBox()));
 }
 
 void TObjetSimple::InvalidateBounds() {
   if (platform::Surface* owner = host_->Owner()) owner->invalidate(GetBounds(), true);
 }
 
-void TObjetSimple::Draw() {
+void TObjetSimple::DrawIn(platform::Canvas& c, platform::TColor pen) {
   if (!visible && HidesWhenInvisible()) return;
-  platform::Canvas& c = canvas();
   c.setPenWidth(width);
-  if (moveState == msErasing) {
-    moveState = msErased;
-    return;
-  }
-  if (moveState >= msErased)
-    c.setPenMode(PenMode::Xor);
-  else
-    c.setPenColor(selected ? HighlightColor() : color);
+  c.setPenMode(PenMode::Copy);
+  c.setPenColor(pen);
   DrawFigure(c);
+}
+
+void TObjetSimple::Draw() {
+  if (moveState == msErasing) return;
+  DrawIn(canvas(), selected ? HighlightColor() : color);
+}
+
+void TObjetSimple::DrawLifted(platform::Canvas& c) {
+  DrawIn(c, HighlightColor());
 }
 
 void TObjetSimple::SetSelected(bool s) {
   if (s == selected) return;
   selected = s;
-  canvas().setPenMode(PenMode::Copy);
-  if (moveState == msNone) Draw();
-  if (s) {
-    moveState = msSelected;
-  } else {
-    moveState = msNone;
-    Draw();
-  }
+  // A lifted object that is deselected leaves the drag: the repaint shows it in place.
+  moveState = s ? msSelected : msNone;
+  InvalidateBounds();
 }
 
 void TObjetSimple::SetColor(platform::TColor c) {
   if (c == color) return;
   color = c;
-  SetSelected(false);
+  if (selected)
+    SetSelected(false);
+  else
+    InvalidateBounds();
+}
+
+void TObjetSimple::SetWidth(uint8_t w) {
+  if (w == width) return;
+  InvalidateBounds();
+  width = w;
+  InvalidateBounds();
+}
+
+void TObjetSimple::BeginLift() {
+  moveState = msErasing;
+  InvalidateBounds();
 }
 
 template <class Step>
 void TObjetSimple::DragStep(Step&& step) {
-  switch (moveState) {
-    case msSelected:
-      moveState = msErasing;
-      InvalidateBounds();  // the repaint that follows hides the object
-      return;
-    case msErasing:
-      return;  // wait for that repaint
-    case msErased:
-      moveState = msDragging;
-      break;
-    default:
-      canvas().setPenColor(HighlightColor());
-      Draw();  // at the old place; in XOR this removes pen figures
-      break;
+  if (Lifted()) {
+    step();
+    return;
   }
+  InvalidateBounds();
   step();
-  canvas().setPenColor(HighlightColor());
-  Draw();
+  InvalidateBounds();
 }
 
 void TObjetSimple::MoveBy(int32_t dx, int32_t dy) {
@@ -112,7 +117,6 @@ void TObjetSimple::RotateFromOrigin(double cx, double cy, double c, double s) {
 }
 
 void TObjetSimple::FinishMove() {
-  canvas().setPenMode(PenMode::Copy);
-  moveState = msSelected;
-  Draw();
+  if (Lifted()) InvalidateBounds();
+  moveState = selected ? msSelected : msNone;
 }

@@ -59,16 +59,20 @@ class TObjetGraphique : public TGroupStack {
   virtual void Draw() = 0;
   // Coordinates and pen width multiplied by the scale; own colour; no move states.
   virtual void DrawScaled(platform::Canvas& target, double scale) = 0;
+  // Every change of look or place repaints through the owner: the object invalidates where
+  // it was and where it is, and the next render paints the page afresh there.
   virtual void SetSelected(bool selected) = 0;
   virtual bool Selected() const = 0;
   virtual void SetColor(platform::TColor c) = 0;
   virtual platform::TColor Color() const = 0;
   virtual void SetWidth(uint8_t w) = 0;
   virtual uint8_t Width() const = 0;
-  // Repaint rectangle in the page panel's coordinates.
+  // Repaint rectangle in the page panel's coordinates: it holds every pixel Draw can paint.
   virtual platform::TRect GetBounds() const = 0;
   virtual void InvalidateBounds() = 0;
+  // (x, y) is a page point for every kind.
   virtual bool HitTest(int32_t x, int32_t y) = 0;
+  // One drag step: the delta is always applied.
   virtual void MoveBy(int32_t dx, int32_t dy) = 0;
   virtual void FinishMove() = 0;
   // axis 1: x -> 2cx - x; axis 2: y -> 2cy - y.
@@ -79,13 +83,15 @@ class TObjetGraphique : public TGroupStack {
   virtual void RotateFromOrigin(double cx, double cy, double c, double s) = 0;
 };
 
-// Move states of the plain kinds while they are dragged or turned.
+// Move states of the plain kinds. A drag of plain objects "lifts" them (TPage::MoveSelection):
+// the layer takes a copy of the page without them, then each step puts that copy back where
+// they were and draws them at their new place; the end of the drag repaints them in place.
 enum TMoveState : uint8_t {
   msNone = 0,      // not selected: own colour
-  msSelected = 1,  // highlight colour, copy pen
-  msErasing = 2,   // bounds invalidated; the next Draw paints nothing
-  msErased = 3,    // left out of repaints; the next step draws it at its new place
-  msDragging = 4,  // each step redraws the old place, moves, draws the new place
+  msSelected = 1,  // highlight colour
+  msErasing = 2,   // being lifted: left out of repaints while the layer takes the page without it
+  // 3 is no longer used.
+  msDragging = 4,  // lifted: the drag steps draw it; a repaint paints it as a selected object
 };
 
 class TObjetSimple : public TObjetGraphique {
@@ -94,19 +100,38 @@ class TObjetSimple : public TObjetGraphique {
 
   explicit TObjetSimple(TLayerHost& host, uint8_t width) : width(width), host_(&host) {}
 
-  // The common prologue (visibility, pen width, move state, pen colour), then DrawFigure.
+  // Paints on the layer canvas in the highlight colour when selected, else in the own colour;
+  // nothing while the object is being lifted.
   void Draw() override;
+  // Paints in the highlight colour on `c` (the drag steps of a lifted object).
+  void DrawLifted(platform::Canvas& c);
+  // Both invalidate the bounds when the look changes; SetColor deselects.
   void SetSelected(bool s) override;
   bool Selected() const override { return selected; }
   void SetColor(platform::TColor c) override;
   platform::TColor Color() const override { return color; }
+  // Invalidates the bounds before and after.
+  void SetWidth(uint8_t w) override;
   uint8_t Width() const override { return width; }
+  // The kind's box with its margin, widened where the drawing reaches further (thick pens,
+  // arrow heads).
   platform::TRect GetBounds() const override;
+  // The kind's box with its margin only (what the hit tests use).
+  platform::TRect MarginBounds() const;
   void InvalidateBounds() override;
+  // A lifted object only moves (its layer draws it); any other invalidates its bounds before
+  // and after the move.
   void MoveBy(int32_t dx, int32_t dy) override;
+  // A lifted object invalidates its final bounds; the state goes back to selected.
   void FinishMove() override;
   void RotateFromOrigin(double cx, double cy, double c, double s) override;
   virtual platform::TColor HighlightColor() const { return kHighlight; }
+
+  // Lifting, by the layer only: BeginLift leaves the object out of repaints and invalidates
+  // it; ShowLifted, once the layer has taken the page without it, hands it to the drag steps.
+  void BeginLift();
+  void ShowLifted() { moveState = msDragging; }
+  bool Lifted() const { return moveState == msErasing || moveState == msDragging; }
 
   TLayerHost& Host() const { return *host_; }
   platform::Canvas& canvas() const { return host_->LayerCanvas(); }
@@ -125,6 +150,8 @@ class TObjetSimple : public TObjetGraphique {
   // Page box before the kind's margin.
   virtual platform::TRect PageBox() const = 0;
   virtual int32_t BoundsMargin() const = 0;
+  // Page rectangle (right and bottom excluded) that holds every pixel DrawFigure paints.
+  virtual platform::TRect DrawnBox() const = 0;
   // Moves the defining points and updates the derived fields.
   virtual void Translate(int32_t dx, int32_t dy) = 0;
   virtual void RotatePoints(double cx, double cy, double c, double s) = 0;
@@ -133,8 +160,12 @@ class TObjetSimple : public TObjetGraphique {
   // A rectangle of page coordinates in the panel's coordinates.
   platform::TRect ToPanel(const platform::TRect& page) const;
   platform::TPoint ToPanel(platform::TPoint page) const;
+  // Half a pen's reach past the centre line of the anti-aliased strokes: the solid half-width
+  // and the edge pixel, plus one because the rectangles leave out their right and bottom.
+  int32_t StrokeReach() const { return width / 2 + 2; }
 
  private:
+  void DrawIn(platform::Canvas& c, platform::TColor pen);
   template <class Step>
   void DragStep(Step&& step);
 

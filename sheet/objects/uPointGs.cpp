@@ -47,13 +47,6 @@ void TPointG::SaveToStream(platform::Stream& s) const {
   Write(s);
 }
 
-void TPointG::SetWidth(uint8_t w) {
-  if (w == width) return;
-  InvalidateBounds();
-  width = w;
-  InvalidateBounds();
-}
-
 TRect TPointG::PageBox() const {
   return {position.x, position.y, position.x, position.y};
 }
@@ -62,10 +55,18 @@ int32_t TPointG::BoundsMargin() const {
   return 10 * PointSize + width;
 }
 
+TRect TPointG::DrawnBox() const {
+  // Crosses reach 6 * PointSize, ticks 10 * PointSize (rounded) from the position, and a
+  // wide pen's round caps half its width beyond (a 1-pixel line leaves out its end): always
+  // within the kind's margin.
+  const int32_t reach = 10 * PointSize + (width > 1 ? (width + 1) / 2 : 0) + 1;
+  return {position.x - reach, position.y - reach, position.x + reach, position.y + reach};
+}
+
 bool TPointG::HitTest(int32_t x, int32_t y) {
   grabOffset = {x - position.x, y - position.y};
   const TPoint p = ToPanel(TPoint{x, y});
-  return GetBounds().contains(p.x, p.y);
+  return MarginBounds().contains(p.x, p.y);
 }
 
 void TPointG::SnapToSegment() {

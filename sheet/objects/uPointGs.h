@@ -1,6 +1,6 @@
 #pragma once
 // A point of the sheet: a free point drawn as a small cross, or a mark attached to a segment
-// drawn as a tick across it. Both are drawn with the canvas pen, so XOR dragging applies.
+// drawn as a tick across it. Both are drawn with the canvas pen.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,7 +30,6 @@ class TPointG : public TObjetSimple {
       platform::Stream& s, TLayerHost& host, const std::function<TSegment*(int32_t)>& find = {});
   void SaveToStream(platform::Stream& s) const override;
 
-  void SetWidth(uint8_t w) override;
   // Stores grabOffset whether or not the point is hit.
   bool HitTest(int32_t x, int32_t y) override;
   // A mark goes to the nearest place on its segment.
@@ -62,6 +61,7 @@ class TPointG : public TObjetSimple {
   void DrawFigure(platform::Canvas& c) override;
   platform::TRect PageBox() const override;
   int32_t BoundsMargin() const override;
+  platform::TRect DrawnBox() const override;
   // Shift, then back onto the segment: a mark slides along it.
   void Translate(int32_t dx, int32_t dy) override;
   void RotatePoints(double cx, double cy, double c, double s) override;

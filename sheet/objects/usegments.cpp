@@ -70,24 +70,18 @@ void TSegment::SetSelected(bool s) {
   Host().MarksFollowSelection(*this, s);
 }
 
-void TSegment::SetWidth(uint8_t w) {
-  if (w == width) return;
-  InvalidateBounds();
-  width = w;
-  InvalidateBounds();
-}
-
 void TSegment::SetArrows(uint8_t a) {
   if (a == arrows) return;
+  InvalidateBounds();
   arrows = a;
   InvalidateBounds();
 }
 
 void TSegment::SetEndpoints(TPoint p1, TPoint p2) {
-  const TRect before = GetBounds();
+  InvalidateBounds();
   P1 = p1;
   P2 = p2;
-  if (platform::Surface* owner = Host().Owner()) owner->invalidate(before, true);
+  InvalidateBounds();
 }
 
 TRect TSegment::PageBox() const {
@@ -103,7 +97,7 @@ bool TSegment::Hits(int32_t x, int32_t y) const {
   const int64_t dx = int64_t(P2.x) - P1.x, dy = int64_t(P2.y) - P1.y;
   const int64_t tolerance = std::llabs(std::llabs(dx) > std::llabs(dy) ? dx * width : dy * width);
   const TPoint p = ToPanel(TPoint{x, y});
-  if (!GetBounds().contains(p.x, p.y)) return false;
+  if (!MarginBounds().contains(p.x, p.y)) return false;
   const int64_t cross = (int64_t(x) - P1.x) * dy - dx * (int64_t(y) - P1.y);
   return std::llabs(cross) < tolerance;
 }
@@ -133,13 +127,12 @@ void TSegment::SnapEndsTo(const TSegment& other) {
   if (other.Hits(P2.x, P2.y)) P2 = other.P2;
 }
 
-void TSegment::DrawArrowHead(int end, platform::Canvas& c, double scale) const {
+bool TSegment::ArrowBarbs(int end, double& b1x, double& b1y, double& b2x, double& b2y) const {
   const TPoint t = end == 1 ? P2 : P1;
   const TPoint f = end == 1 ? P1 : P2;
   // A segment of no length has no direction to point the head along.
-  if (t == f) return;
+  if (t == f) return false;
   const double fx = double(f.x) - t.x, fy = double(f.y) - t.y;
-  double b1x, b1y, b2x, b2y;
   if (std::abs(fx) > std::abs(fy)) {
     const double th = std::atan(fy / fx), co = std::cos(th), si = std::sin(th);
     const double sg = t.x > f.x ? 1.0 : -1.0;
@@ -155,6 +148,13 @@ void TSegment::DrawArrowHead(int end, platform::Canvas& c, double scale) const {
     b2x = t.x - sg * (20 * si + 8 * co);
     b2y = t.y - sg * (20 * co - 8 * si);
   }
+  return true;
+}
+
+void TSegment::DrawArrowHead(int end, platform::Canvas& c, double scale) const {
+  double b1x, b1y, b2x, b2y;
+  if (!ArrowBarbs(end, b1x, b1y, b2x, b2y)) return;
+  const TPoint t = end == 1 ? P2 : P1;
   const int32_t w = Nearest(width * scale);
   const int32_t tx = Nearest(t.x * scale), ty = Nearest(t.y * scale);
   const platform::TColor colour = c.penColor();
@@ -162,6 +162,26 @@ void TSegment::DrawArrowHead(int end, platform::Canvas& c, double scale) const {
              colour, c);
   DrawAALine(Nearest(b2x * scale), Nearest(b2y * scale), tx, ty, w, bmBackground, platform::clWhite,
              colour, c);
+}
+
+TRect TSegment::DrawnBox() const {
+  // The line and the barbs of the heads, each an anti-aliased stroke of the segment's width.
+  int32_t l = std::min(P1.x, P2.x), t = std::min(P1.y, P2.y);
+  int32_t r = std::max(P1.x, P2.x), b = std::max(P1.y, P2.y);
+  for (int end = 1; end <= 2; ++end) {
+    if (!(arrows & end)) continue;
+    double b1x, b1y, b2x, b2y;
+    if (!ArrowBarbs(end, b1x, b1y, b2x, b2y)) continue;
+    for (const TPoint q :
+         {TPoint{Nearest(b1x), Nearest(b1y)}, TPoint{Nearest(b2x), Nearest(b2y)}}) {
+      l = std::min(l, q.x);
+      t = std::min(t, q.y);
+      r = std::max(r, q.x);
+      b = std::max(b, q.y);
+    }
+  }
+  const int32_t reach = StrokeReach();
+  return {l - reach, t - reach, r + reach, b + reach};
 }
 
 void TSegment::DrawFigure(platform::Canvas& c) {

@@ -38,10 +38,9 @@ class TSegment : public TObjetSimple {
 
   // Also makes the segment's marks in the active layer follow, even when s is unchanged.
   void SetSelected(bool s) override;
-  void SetWidth(uint8_t w) override;
-  // 0 none, 1 head at P2, 2 head at P1, 3 both.
+  // 0 none, 1 head at P2, 2 head at P1, 3 both. Invalidates the bounds before and after.
   void SetArrows(uint8_t a);
-  // Invalidates only the bounds the segment had before the change.
+  // Invalidates the bounds before and after the change.
   void SetEndpoints(platform::TPoint p1, platform::TPoint p2);
 
   double InverseSlope() const;
@@ -55,6 +54,9 @@ class TSegment : public TObjetSimple {
   void SnapEndsTo(const TSegment& other);
   // end 1: head at P2; end 2: head at P1. Drawn in the canvas's current pen colour.
   void DrawArrowHead(int end, platform::Canvas& c, double scale) const;
+  // The ends of the two barbs of a head (unscaled, before rounding); false for a segment of
+  // no length, which has no head.
+  bool ArrowBarbs(int end, double& b1x, double& b1y, double& b2x, double& b2y) const;
 
   void DrawScaled(platform::Canvas& target, double scale) override;
   void Mirror(int axis, int32_t cx, int32_t cy) override;
@@ -73,6 +75,7 @@ class TSegment : public TObjetSimple {
   void DrawFigure(platform::Canvas& c) override;
   platform::TRect PageBox() const override;
   int32_t BoundsMargin() const override { return 14; }
+  platform::TRect DrawnBox() const override;
   void Translate(int32_t dx, int32_t dy) override;
   void RotatePoints(double cx, double cy, double c, double s) override;
 

@@ -259,18 +259,18 @@ TEST_F(Editing, ADragInStepsEndsWhereOneMoveEnds) {
   TSegment* t = segment({100, 200}, {300, 200});
   s->SetSelected(true);
   t->SetSelected(true);
-  // The first step hides the selection and waits for the repaint.
+  // Every step moves, the first one and those before a repaint too.
   first->MoveSelection(1, 1);
-  EXPECT_EQ(s->P1, (TPoint{100, 100}));
+  EXPECT_EQ(s->P1, (TPoint{101, 101}));
   panel.render();
   for (int i = 0; i < 10; ++i) first->MoveSelection(3, -2);
   first->EndMove();
-  EXPECT_EQ(s->P1, (TPoint{130, 80}));
-  EXPECT_EQ(t->P2, (TPoint{330, 180}));
+  EXPECT_EQ(s->P1, (TPoint{131, 81}));
+  EXPECT_EQ(t->P2, (TPoint{331, 181}));
   EXPECT_EQ(s->moveState, msSelected);
   first->SelectAll(false);
   active->SelectAll(false);
-  EXPECT_EQ(pagePixel(200, 80), platform::clRed);
+  EXPECT_EQ(pagePixel(200, 81), platform::clRed);
 }
 
 TEST_F(Editing, StrokesBecomeSegmentsAndArcsOnTheActiveLayer) {

@@ -166,9 +166,9 @@ TEST_F(Journal, ADragIsOneStepEachWay) {
   TSegment* s = draw({10, 10}, {100, 10});
   s->SetSelected(true);
   journal.RecordChange(journal_kind::BeforeChange);
-  first->MoveSelection(1, 1);  // hides the selection until the repaint
+  first->MoveSelection(1, 1);
   panel.render();
-  first->MoveSelection(30, 40);
+  first->MoveSelection(29, 39);
   first->EndMove();
   ASSERT_EQ(s->P1, (TPoint{40, 50}));
   journal.RecordChange(journal_kind::AfterChange);

@@ -303,7 +303,9 @@ TEST(Arc, DrawingAQuarterPaintsOnlyThatQuarter) {
 TEST(Arc, DrawUsesTheHighlightWhenSelected) {
   FakeHost host;
   auto a = Quarter(host, 3);
+  host.Paints({a.get()});
   a->SetSelected(true);
+  host.panel.render();
   EXPECT_EQ(host.pixel(146, 81), TObjetSimple::kHighlight);
 }
 
@@ -338,9 +340,9 @@ TEST(Arc, CentreMarkFollowsTheOptionEvenWhenHidden) {
     EXPECT_TRUE(markOnly(*host));
   }
   {
-    // The draw that follows the first drag step paints nothing, centre mark included.
+    // An arc being lifted for a drag paints nothing, centre mark included.
     auto [host, a] = drawn(false, msErasing);
-    EXPECT_EQ(a->moveState, msErased);
+    EXPECT_EQ(a->moveState, msErasing);
     EXPECT_EQ(PaintedCount(*host), 0);
   }
   {

@@ -190,40 +190,51 @@ TEST(CurveDrawing, OnePointDrawsNothing) {
   EXPECT_EQ(CountPixels(host.panel.image(), clWhite, {0, 0, 400, 400}), 400 * 400);
 }
 
-TEST(CurveDrawing, EraseLaysAHardWhiteBandOverThePieces) {
+TEST(CurveDrawing, DeselectingRepaintsInsteadOfPaintingWhiteOverItsNeighbours) {
   FakeHost host;
-  constexpr TColor kGrey = 0x808080;
-  host.LayerCanvas().setBrushColor(kGrey);
-  host.LayerCanvas().fillRect({0, 0, 200, 100});
+  TCourbeLibre under = MakeCurve(host, {{70, 10}, {70, 90}}, 5, kBlue);
   TCourbeLibre c = MakeCurve(host, {{20, 50}, {120, 50}}, 3);
-  ASSERT_NE(host.pixel(70, 50), kGrey);
-  c.Erase();
-  // Width 3: a band of 2 * (3 div 2) + 3 = 5 rows.
-  for (int y = 48; y <= 52; ++y) EXPECT_EQ(host.pixel(70, y), clWhite) << y;
-  EXPECT_EQ(host.pixel(70, 47), kGrey);
-  EXPECT_EQ(host.pixel(70, 53), kGrey);
+  host.Paints({&under, &c});
+  ASSERT_TRUE(host.ShowsFreshPage());
+  c.SetSelected(true);
+  host.panel.render();
+  EXPECT_EQ(host.pixel(40, 50), TObjetSimple::kHighlight);
+  c.SetSelected(false);
+  EXPECT_EQ(c.moveState, msNone);
+  EXPECT_TRUE(host.ShowsFreshPage());
+  EXPECT_EQ(host.pixel(70, 20), kBlue);  // the crossing curve keeps its pixels
+  EXPECT_EQ(host.pixel(40, 50), platform::clRed);
 }
 
 TEST(CurveDrawing, DeselectingLeavesTheImageOfAFreshCurve) {
   const std::vector<TPoint> pts{{20, 30}, {90, 55}, {140, 20}, {60, 120}};
   FakeHost fresh, used;
-  MakeCurve(fresh, pts, 4);  // each piece drawn once, as a Draw on white paper would
+  TCourbeLibre f = MakeCurve(fresh, pts, 4);
+  fresh.Paints({&f});
+  fresh.panel.invalidateAll();
+  fresh.panel.render();  // each piece drawn once on white paper
   TCourbeLibre c = MakeCurve(used, pts, 4);
+  used.Paints({&c});
   c.SetSelected(true);
+  used.panel.render();
   ASSERT_GT(CountPixels(used.panel.image(), TObjetSimple::kHighlight, {0, 0, 400, 400}), 0);
   c.SetSelected(false);
+  used.panel.render();
   EXPECT_EQ(c.moveState, msNone);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 200; ++x) ASSERT_EQ(used.pixel(x, y), fresh.pixel(x, y)) << x << "," << y;
 }
 
-TEST(CurveDrawing, ColourAndWidthChangesDeselectAndRedraw) {
+TEST(CurveDrawing, ColourAndWidthChangesDeselectAndRepaint) {
   FakeHost host;
   TCourbeLibre c = MakeCurve(host, {{20, 50}, {120, 50}}, 3);
+  host.Paints({&c});
   c.SetSelected(true);
+  host.panel.render();
   EXPECT_EQ(host.pixel(70, 50), TObjetSimple::kHighlight);
   c.SetColor(kBlue);
   EXPECT_FALSE(c.selected);
+  EXPECT_TRUE(host.ShowsFreshPage());
   EXPECT_EQ(host.pixel(70, 50), kBlue);
 
   c.SetSelected(true);
@@ -232,7 +243,32 @@ TEST(CurveDrawing, ColourAndWidthChangesDeselectAndRedraw) {
   c.SetWidth(7);
   EXPECT_FALSE(c.selected);
   EXPECT_EQ(c.moveState, msNone);
+  EXPECT_TRUE(host.ShowsFreshPage());
   EXPECT_EQ(host.pixel(70, 53), kBlue);  // the wider pen reaches row 53
+
+  // Thinner again while selected: no silver outline of the wide pen is left.
+  c.SetSelected(true);
+  host.panel.render();
+  EXPECT_EQ(host.pixel(70, 53), TObjetSimple::kHighlight);
+  c.SetWidth(1);
+  EXPECT_TRUE(host.ShowsFreshPage());
+  EXPECT_EQ(CountPixels(host.panel.image(), TObjetSimple::kHighlight, {0, 0, 400, 400}), 0);
+  EXPECT_EQ(host.pixel(70, 53), clWhite);
+}
+
+TEST(CurveDrawing, BoundsHoldThickPens) {
+  FakeHost host;
+  TCourbeLibre c = MakeCurve(host, {{100, 100}, {160, 130}, {150, 200}}, 30);
+  host.Paints({&c});
+  host.panel.invalidateAll();
+  host.panel.render();
+  const TRect b = c.GetBounds();
+  EXPECT_EQ(b, (TRect{100 - 17, 100 - 17, 160 + 17, 200 + 17}));  // reach 30 / 2 + 2
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (!b.contains(x, y)) {
+        ASSERT_EQ(host.pixel(x, y), clWhite) << x << "," << y;
+      }
 }
 
 TEST(CurveDrawing, DrawScaledUsesTheOwnColourAndRoundedCoordinates) {
@@ -276,13 +312,12 @@ TEST(CurveTransform, MoveByShiftsPointsAndBoxButNotTheLastPoint) {
   FakeHost host;
   TCourbeLibre c = MakeCurve(host, {{10, 20}, {40, 5}, {25, 60}});
   c.SetSelected(true);
-  c.MoveBy(3, 4);  // first step only hides the curve
-  EXPECT_EQ(c.Point(1), (TPoint{10, 20}));
-  c.Draw();
+  c.MoveBy(3, 4);  // every step moves, the first one too
+  EXPECT_EQ(c.Point(1), (TPoint{13, 24}));
   c.MoveBy(3, 4);
-  EXPECT_EQ(PointsOf(c), (std::vector<TPoint>{{13, 24}, {43, 9}, {28, 64}}));
-  EXPECT_EQ(c.BoxMin(), (TPoint{13, 9}));
-  EXPECT_EQ(c.BoxMax(), (TPoint{43, 64}));
+  EXPECT_EQ(PointsOf(c), (std::vector<TPoint>{{16, 28}, {46, 13}, {31, 68}}));
+  EXPECT_EQ(c.BoxMin(), (TPoint{16, 13}));
+  EXPECT_EQ(c.BoxMax(), (TPoint{46, 68}));
   EXPECT_EQ(c.LastPoint(), (TPoint{25, 60}));
 }
 
@@ -332,8 +367,8 @@ TEST(CurveTransform, RotationStartsEveryStepFromTheOrigin) {
   c.SetSelected(true);
   c.StoreRotationOrigin();
   EXPECT_EQ(c.RotationOriginCount(), 3);
-  c.RotateFromOrigin(100, 100, 1.0, 0.0);  // hides the curve
-  c.Draw();
+  c.RotateFromOrigin(100, 100, 1.0, 0.0);  // no turn: stays
+  EXPECT_EQ(PointsOf(c), pts);
   // A quarter turn in 1-degree steps, then back: rounding must not pile up.
   for (int deg = 1; deg <= 90; ++deg) {
     const double a = deg * kPi / 180;
@@ -431,13 +466,15 @@ TEST(CurveStream, GoldenRecordsReadAndWriteBack) {
   }
 }
 
-TEST(CurveStream, ReadingDrawsInsteadOfInvalidating) {
+TEST(CurveStream, ReadingInvalidatesTheBoundsForTheNextRender) {
   FakeHost host;
   MemoryStream in(RecordV1());
   auto c = TCourbeLibre::CreateFromStream(in, host);
+  EXPECT_EQ(host.panel.pendingRect(), c->GetBounds());
+  host.Paints({c.get()});  // makes the whole page pending
+  host.panel.render();
   EXPECT_EQ(host.pixel(35, 20), TColor(0x00FF8000));
   EXPECT_EQ(host.pixel(60, 45), TColor(0x00FF8000));
-  EXPECT_FALSE(host.panel.hasPendingRepaint());
 }
 
 TEST(CurveStream, EveryCutRecordThrows) {

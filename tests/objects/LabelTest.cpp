@@ -229,12 +229,17 @@ TEST_F(LabelTest, ForwardsPointerEventsInScreenCoordinates) {
   }
   EXPECT_EQ(seen[0].e.button, MouseButton::Right);
 
-  // The sheet tests a press on a label in the same screen coordinates.
-  EXPECT_TRUE(label.HitTest(1045, 538));
-  EXPECT_TRUE(label.HitTest(1040, 535));
-  EXPECT_FALSE(label.HitTest(1040 + label.width(), 538));
-  EXPECT_FALSE(label.HitTest(1045, 535 + label.height()));
-  EXPECT_FALSE(label.HitTest(45, 38));  // a panel point is not a screen point
+  // The screen position lies on the label.
+  EXPECT_TRUE(label.ContainsScreenPoint({1045, 538}));
+  EXPECT_FALSE(label.ContainsScreenPoint({45, 38}));
+  // The sheet hit-tests every press in page coordinates: the label's page rectangle.
+  EXPECT_TRUE(label.HitTest(15, 18));
+  EXPECT_TRUE(label.HitTest(10, 15));
+  EXPECT_FALSE(label.HitTest(10 + label.width(), 18));
+  EXPECT_FALSE(label.HitTest(15, 15 + label.height()));
+  EXPECT_FALSE(label.HitTest(9, 18));
+  EXPECT_FALSE(label.HitTest(1045, 538));  // a screen point is not a page point
+  EXPECT_FALSE(label.HitTest(45, 38));     // nor is a panel point
 
   bool accept = false;
   label.dragOver(nullptr, 1, 1, platform::DragState::Move, accept);

@@ -104,12 +104,7 @@ TEST_F(Point, DraggedMarkSlidesAlongItsSegment) {
   TSegment seg(1, host, 1, {0, 100}, {300, 100});
   TPointG mark({150, 100}, &seg, host, 2);
   TPointG free({150, 100}, nullptr, host, 2);
-  for (TPointG* p : {&mark, &free}) {
-    p->SetSelected(true);
-    p->MoveBy(0, 50);  // hides it first
-    EXPECT_EQ(p->position, (TPoint{150, 100}));
-    p->Draw();
-  }
+  for (TPointG* p : {&mark, &free}) p->SetSelected(true);
   mark.MoveBy(0, 50);
   EXPECT_EQ(mark.position, (TPoint{150, 100}));
   mark.MoveBy(20, -30);

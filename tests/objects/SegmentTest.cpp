@@ -141,7 +141,7 @@ TEST(Segment, SetSelectedAlwaysTellsItsMarks) {
   EXPECT_EQ(s.moveState, msSelected);
 }
 
-TEST(Segment, SetEndpointsInvalidatesOnlyTheOldBounds) {
+TEST(Segment, SetEndpointsInvalidatesTheOldAndTheNewBounds) {
   FakeHost host;
   TSegment s(1, host, 1, {100, 100}, {150, 120});
   const TRect before = s.GetBounds();
@@ -149,7 +149,7 @@ TEST(Segment, SetEndpointsInvalidatesOnlyTheOldBounds) {
   s.SetEndpoints({200, 200}, {250, 260});
   EXPECT_EQ(s.P1, (TPoint{200, 200}));
   EXPECT_EQ(s.P2, (TPoint{250, 260}));
-  EXPECT_EQ(host.panel.pendingRect(), before);
+  EXPECT_EQ(host.panel.pendingRect(), before.united(s.GetBounds()));
 }
 
 TEST(Segment, ArrowValuesDrawHeadsAtTheirEnds) {
@@ -212,35 +212,83 @@ TEST(Segment, DrawScaledUsesOwnColourAndScalesEverything) {
   EXPECT_EQ(blank.pixel(60, 20), platform::clWhite);
 }
 
-TEST(Segment, DragWaitsForTheRepaintThenMoves) {
+TEST(Segment, DragStepsApplyEveryDeltaAndRepaintWhereItWasAndGoes) {
   FakeHost host;
-  TSegment s(1, host, 1, {100, 100}, {200, 100});
+  TSegment s(1, host, 3, {100, 100}, {200, 100});
+  host.Paints({&s});
   s.SetSelected(true);
-  host.panel.render();  // clears the pending region
+  host.panel.render();
   EXPECT_EQ(host.pixel(150, 100), TObjetSimple::kHighlight);
 
-  s.MoveBy(30, 0);  // state 1 -> 2: hides the object, does not move it
-  EXPECT_EQ(s.moveState, msErasing);
-  EXPECT_EQ(s.P1, (TPoint{100, 100}));
-  EXPECT_EQ(host.panel.pendingRect(), s.GetBounds());
-  s.MoveBy(30, 0);  // before the repaint: nothing
-  EXPECT_EQ(s.moveState, msErasing);
-  EXPECT_EQ(s.P1, (TPoint{100, 100}));
-
+  const TRect before = s.GetBounds();
+  s.MoveBy(30, 0);  // the first step moves at once
+  EXPECT_EQ(s.moveState, msSelected);
+  EXPECT_EQ(s.P1, (TPoint{130, 100}));
+  EXPECT_EQ(host.panel.pendingRect(), before.united(s.GetBounds()));
+  s.MoveBy(30, 0);  // so does one before the repaint
+  EXPECT_EQ(s.P1, (TPoint{160, 100}));
   host.panel.render();
-  s.Draw();  // the repaint paints nothing and moves on
-  EXPECT_EQ(s.moveState, msErased);
   EXPECT_EQ(host.pixel(150, 100), platform::clWhite);
+  EXPECT_EQ(host.pixel(255, 100), TObjetSimple::kHighlight);
+  EXPECT_TRUE(host.ShowsFreshPage());
 
-  s.MoveBy(10, 0);
-  EXPECT_EQ(s.moveState, msDragging);
-  EXPECT_EQ(s.P1, (TPoint{110, 100}));
-  EXPECT_EQ(s.P2, (TPoint{210, 100}));
-  EXPECT_EQ(host.pixel(205, 100), TObjetSimple::kHighlight);
-
+  s.MoveBy(-10, 5);
   s.FinishMove();
   EXPECT_EQ(s.moveState, msSelected);
-  EXPECT_EQ(host.LayerCanvas().penMode(), platform::PenMode::Copy);
+  EXPECT_EQ(s.P1, (TPoint{150, 105}));
+  host.panel.render();
+  EXPECT_TRUE(host.ShowsFreshPage());
+}
+
+TEST(Segment, ALiftedSegmentOnlyMovesAndIsRepaintedWhereItEnds) {
+  FakeHost host;
+  TSegment s(1, host, 3, {100, 100}, {200, 100});
+  host.Paints({&s});
+  s.SetSelected(true);
+  host.panel.render();
+  s.BeginLift();  // left out of repaints: the layer renders the page without it
+  EXPECT_TRUE(s.Lifted());
+  host.panel.render();
+  EXPECT_EQ(host.pixel(150, 100), platform::clWhite);
+  s.ShowLifted();
+  EXPECT_EQ(s.moveState, msDragging);
+  s.MoveBy(10, 20);  // the layer restores and draws: the object itself only moves
+  EXPECT_EQ(s.P1, (TPoint{110, 120}));
+  EXPECT_FALSE(host.panel.hasPendingRepaint());
+  s.FinishMove();
+  EXPECT_EQ(s.moveState, msSelected);
+  EXPECT_EQ(host.panel.pendingRect(), s.GetBounds());
+  host.panel.render();
+  EXPECT_EQ(host.pixel(150, 120), TObjetSimple::kHighlight);
+  EXPECT_TRUE(host.ShowsFreshPage());
+}
+
+TEST(Segment, BoundsHoldThickPensAndTheHeadsOfShortSegments) {
+  FakeHost host(400, 400, {30, 20});
+  TSegment thin(1, host, 2, {100, 100}, {200, 150});
+  EXPECT_EQ(thin.GetBounds(), thin.MarginBounds());
+  TSegment thick(1, host, 40, {100, 100}, {200, 150});  // reach 40 / 2 + 2 = 22
+  EXPECT_EQ(thick.GetBounds(), (TRect{100 - 22 + 30, 100 - 22 + 20, 200 + 22 + 30, 150 + 22 + 20}));
+  TSegment shortOne(1, host, 1, {100, 100}, {104, 100});
+  shortOne.arrows = 3;  // barbs 20 pixels back from each tip
+  const TRect b = shortOne.GetBounds();
+  EXPECT_LE(b.Left, 84 - 2 + 30);
+  EXPECT_GE(b.Right, 120 + 2 + 30);
+  // Whatever the pen and the heads, nothing is drawn outside the bounds.
+  for (uint8_t w : {1, 9, 40}) {
+    for (uint8_t arrows : {0, 3}) {
+      FakeHost h(400, 400);
+      TSegment seg(1, h, w, {150, 150}, {158, 140});
+      seg.arrows = arrows;
+      seg.Draw();
+      const TRect bounds = seg.GetBounds();
+      for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x)
+          if (!bounds.contains(x, y)) {
+            ASSERT_EQ(h.pixel(x, y), platform::clWhite) << x << "," << y;
+          }
+    }
+  }
 }
 
 TEST(Segment, RotationStepsStartFromTheOrigin) {
@@ -248,8 +296,8 @@ TEST(Segment, RotationStepsStartFromTheOrigin) {
   TSegment s(1, host, 1, {200, 100}, {150, 100});
   s.StoreRotationOrigin();
   s.SetSelected(true);
-  s.RotateFromOrigin(100, 100, 1, 0);  // hides the segment first
-  s.Draw();
+  s.RotateFromOrigin(100, 100, 1, 0);  // no turn: stays
+  EXPECT_EQ(s.P1, (TPoint{200, 100}));
   const double step = std::numbers::pi / 180;
   for (int k = 1; k <= 90; ++k) {
     s.RotateFromOrigin(100, 100, std::cos(k * step), std::sin(k * step));

@@ -357,6 +357,84 @@ TEST(ControlCanvas, ClippedToTheImageAndHarmlessWhenDetached) {
   EXPECT_EQ(nowhere.pixel(1, 1), clInvalid);
 }
 
+TEST(ControlCanvas, AnAreaCanvasIsClippedToItAndReportsOnlyIt) {
+  Surface s(100, 100, kBackground);
+  std::vector<TRect> changes;
+  s.onChanged = [&](const TRect& r) { changes.push_back(r); };
+  Control c;
+  place(c, s, {20, 30, 60, 50});
+  s.render();
+  changes.clear();
+  Canvas canvas = c.canvas({5, 5, 100, 10});  // client coordinates, beyond the control too
+  EXPECT_EQ(canvas.origin(), (TPoint{20, 30}));
+  EXPECT_EQ(canvas.clipRect(), (TRect{5, 5, 40, 10}));
+  canvas.setBrushColor(kBlue);
+  canvas.fillRect({0, 0, 40, 20});
+  EXPECT_TRUE(allOf(s, {25, 35, 60, 40}, kBlue));
+  EXPECT_EQ(at(s, 24, 35), kBackground);
+  EXPECT_EQ(at(s, 25, 40), kBackground);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes.back(), (TRect{25, 35, 60, 40}));
+}
+
+// Every pixel of `b` within `r` has colour c.
+bool bitmapAllOf(const Bitmap& b, TRect r, TColor c) {
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x)
+      if (b.pixel(x, y) != c) return false;
+  return true;
+}
+
+TEST(BitmapCopy, RectAndRegionCopyTheSamePlacesClippedToBothImages) {
+  Bitmap from(60, 40, kBlue);
+  Bitmap to(50, 50, kBackground);
+  to.copyRect(from, {40, 30, 80, 80});
+  EXPECT_TRUE(bitmapAllOf(to, {40, 30, 50, 40}, kBlue));
+  EXPECT_TRUE(bitmapAllOf(to, {40, 40, 50, 50}, kBackground));  // beyond the source
+  EXPECT_TRUE(bitmapAllOf(to, {0, 0, 40, 50}, kBackground));
+
+  Bitmap other(50, 50, kBackground);
+  // Overlapping, nested, touching and empty rectangles, one reaching out of both images.
+  const std::vector<TRect> areas{{5, 5, 20, 15},  {10, 8, 30, 12}, {12, 9, 14, 10},
+                                 {30, 8, 35, 12}, {3, 3, 3, 9},    {45, 20, 90, 25}};
+  other.copyRegion(from, areas);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 50; ++x) {
+      bool inside = false;
+      for (const TRect& r : areas) inside = inside || r.contains(x, y);
+      ASSERT_EQ(other.pixel(x, y), inside ? kBlue : kBackground) << x << "," << y;
+    }
+}
+
+TEST(BitmapCopy, ARegionCopiesItsPixelsFromTheSourceRowByRow) {
+  Bitmap from(30, 30, kBackground);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) from.setPixel(x, y, rgb(uint8_t(x), uint8_t(y), 7));
+  Bitmap to(30, 30, kMarker);
+  to.copyRegion(from, {{2, 2, 12, 20}, {8, 10, 25, 14}});
+  EXPECT_EQ(to.pixel(2, 2), rgb(2, 2, 7));
+  EXPECT_EQ(to.pixel(24, 13), rgb(24, 13, 7));
+  EXPECT_EQ(to.pixel(11, 19), rgb(11, 19, 7));
+  EXPECT_EQ(to.pixel(13, 15), kMarker);
+  EXPECT_EQ(to.pixel(25, 12), kMarker);
+}
+
+TEST(Surface, CopyFromPutsBackASavedImageAndReportsTheChange) {
+  Surface s(60, 60, kBackground);
+  const Bitmap saved = s.image();
+  s.image().fill(kMarker);
+  std::vector<TRect> changes;
+  s.onChanged = [&](const TRect& r) { changes.push_back(r); };
+  s.copyFrom(saved, {{10, 10, 20, 20}, {15, 15, 30, 25}});
+  EXPECT_TRUE(allOf(s, {10, 10, 20, 20}, kBackground));
+  EXPECT_TRUE(allOf(s, {15, 15, 30, 25}, kBackground));
+  EXPECT_EQ(at(s, 25, 12), kMarker);
+  EXPECT_EQ(at(s, 9, 10), kMarker);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes.back(), (TRect{10, 10, 30, 25}));
+  EXPECT_FALSE(s.hasPendingRepaint());
+}
+
 // Three stacked controls over one spot, bottom to top.
 class SurfaceInput : public ::testing::Test {
  protected:
