@@ -77,9 +77,9 @@ TFZeridazKWZ::TFZeridazKWZ(QWidget* parent)
   buildMenus();
   toolBar_ = std::make_unique<TToolBar>(Panel2, toolActions());
   text_ = std::make_unique<TTextEntry>(
-      layout_.Panel6, TTextEntry::Sheet{[this] { return firstLayer_; },
-                                        [this](int n) { SetPageCursor(n); },
-                                        [this] { UpdateEditMenu(); }});
+      layout_.Panel6,
+      TTextEntry::Sheet{[this] { return firstLayer_; }, [this](int n) { SetPageCursor(n); },
+                        [this] { UpdateEditMenu(); }});
   edit_->SetControls({toolBar_->BoutCollerCB, toolBar_->BoutCopierCB, toolBar_->BoutMarque,
                       Options1->menuAction()});
   AboutBox = new TAboutBox(this);

@@ -144,6 +144,7 @@ class TPage : public platform::Control, public TLayerHost {
   platform::TPoint PanelOrigin() const override;
   void MarksFollowSelection(const TSegment& segment, bool selected) override;
   TSegment* FindSegmentById(int32_t id) override;
+  const platform::Control* PointerHandlers() const override { return this; }
 
   void paint(platform::Canvas& canvas) override;
 

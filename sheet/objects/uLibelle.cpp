@@ -112,6 +112,13 @@ void TLibelle::DrawScaled(platform::Canvas& target, double scale) {
   target.textOut(Nearest(position_.x * scale), Nearest(position_.y * scale), text_);
 }
 
+template <class Handler>
+const Handler& TLibelle::handlers(Handler platform::Control::*member) const {
+  if (this->*member) return this->*member;
+  const platform::Control* layer = host_->PointerHandlers();
+  return layer ? layer->*member : this->*member;
+}
+
 platform::MouseEvent TLibelle::ToScreen(const platform::MouseEvent& e) const {
   platform::MouseEvent out = e;
   const TPoint p = clientToScreen({e.x, e.y});
@@ -120,20 +127,28 @@ platform::MouseEvent TLibelle::ToScreen(const platform::MouseEvent& e) const {
   return out;
 }
 
+// A label of the active layer lies above the layers: what the pointer does on it goes to the
+// sheet's handlers, those of its layer unless the label was given its own.
 void TLibelle::mouseDown(const platform::MouseEvent& e) {
-  if (OnMouseDown) OnMouseDown(*this, ToScreen(e));
+  if (const auto& f = handlers(&Control::OnMouseDown)) f(*this, ToScreen(e));
 }
 
 void TLibelle::mouseMove(const platform::MouseEvent& e) {
-  if (OnMouseMove) OnMouseMove(*this, ToScreen(e));
+  if (const auto& f = handlers(&Control::OnMouseMove)) f(*this, ToScreen(e));
 }
 
 void TLibelle::mouseUp(const platform::MouseEvent& e) {
-  if (OnMouseUp) OnMouseUp(*this, ToScreen(e));
+  if (const auto& f = handlers(&Control::OnMouseUp)) f(*this, ToScreen(e));
 }
 
-void TLibelle::dragOver(Control*, int, int, platform::DragState, bool& accept) {
-  accept = true;
+// A drag over a label is the page's: the layer's handler places what is dragged.
+void TLibelle::dragOver(Control* source, int x, int y, platform::DragState state, bool& accept) {
+  const platform::Control* layer = host_->PointerHandlers();
+  const auto& f = OnDragOver ? OnDragOver : layer ? layer->OnDragOver : OnDragOver;
+  if (f)
+    f(*this, source, x, y, state, accept);
+  else
+    accept = true;
 }
 
 void TLibelle::dragDrop(Control*, int, int) {}

@@ -33,7 +33,8 @@ class TLibelle : public TLibelleBase {
   void mouseDown(const platform::MouseEvent& e) override;
   void mouseMove(const platform::MouseEvent& e) override;
   void mouseUp(const platform::MouseEvent& e) override;
-  // A drag over a label is accepted; a drop on it is ignored.
+  // A drag over a label goes to its layer's drag handler (accepted when there is none); a
+  // drop on it is ignored.
   void dragOver(Control* source, int x, int y, platform::DragState state, bool& accept) override;
   void dragDrop(Control* source, int x, int y) override;
 
@@ -94,6 +95,9 @@ class TLibelle : public TLibelleBase {
   TLibelle(TLayerHost& host, platform::TPoint position, const platform::Font& font);
   void Resize();
   platform::MouseEvent ToScreen(const platform::MouseEvent& e) const;
+  // The label's own handler, else its layer's.
+  template <class Handler>
+  const Handler& handlers(Handler platform::Control::*member) const;
 
   TLayerHost* host_;
   bool visible_ = true;

@@ -28,6 +28,8 @@ class TLayerHost {
   virtual void MarksFollowSelection(const TSegment& segment, bool selected) = 0;
   // The first segment of this layer with that id.
   virtual TSegment* FindSegmentById(int32_t id) = 0;
+  // The control whose pointer and drag handlers a label of this layer hands its events to.
+  virtual const platform::Control* PointerHandlers() const { return nullptr; }
 };
 
 // Stack of positive group numbers, innermost last; 0 is never a group number.

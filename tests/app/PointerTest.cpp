@@ -113,6 +113,45 @@ TEST_F(Pointer, APressWithoutMovingOrWithOneTremorLeavesNoUndoStep) {
   EXPECT_EQ(active().Segments.front()->P1, (TPoint{100, 100}));
 }
 
+// What the work area shows equals the same page painted afresh.
+::testing::AssertionResult ShowsThePageAfresh(platform::Surface& s) {
+  s.render();
+  const platform::Bitmap shown = s.image();
+  s.invalidateAll();
+  s.render();
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if (shown.pixel(x, y) != s.image().pixel(x, y))
+        return ::testing::AssertionFailure() << "first difference at (" << x << ", " << y << ")";
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(Pointer, AfterDragsAndThicknessChangesTheScreenIsThePagePaintedAfresh) {
+  segment({100, 100}, {400, 300});
+  segment({100, 300}, {400, 100});
+  TSegment& s = segment({150, 200}, {350, 200});
+  page()->AddLayer();
+  page()->LayerAt(1)->Segments.push_back(
+      std::make_unique<TSegment>(1, *page()->LayerAt(1), 3, TPoint{250, 50}, TPoint{250, 350}));
+  surface().render();
+  click({250, 200});
+  ASSERT_TRUE(s.Selected());
+  press({250, 200});
+  for (int k = 0; k <= 10; ++k) {
+    move({250 + 4 * k, 200 + 3 * k});
+    surface().render();  // the widget paints between pointer events
+  }
+  release({290, 230});
+  EXPECT_TRUE(ShowsThePageAfresh(surface()));
+  EXPECT_EQ(s.P1, (TPoint{190, 230}));
+
+  w->Edit().BoutEpaisClick(5);
+  EXPECT_TRUE(ShowsThePageAfresh(surface()));
+  click({290, 230});
+  w->Edit().BoutEpaisClick(1);
+  EXPECT_TRUE(ShowsThePageAfresh(surface()));
+}
+
 TEST_F(Pointer, WithDraggingOffAPressAndMoveMovesNothingButTheReleaseSelects) {
   DragDropEnabled = false;
   TSegment& s = segment({100, 100}, {300, 100});
