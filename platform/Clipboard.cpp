@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 
 #include "QtBridge.h"
 
@@ -10,6 +11,11 @@ namespace platform {
 
 void setClipboardBitmap(const Bitmap& bitmap) {
   QGuiApplication::clipboard()->setImage(qimage(bitmap));
+}
+
+bool clipboardHasBitmap() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data && data->hasImage();
 }
 
 std::optional<Bitmap> clipboardBitmap() {

@@ -14,7 +14,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Screen.h"
 #include "sheet/app/uCurseurs.h"
-#include "sheet/app/uLayerTabs.h"
 #include "sheet/layers/uChangeRecorder.h"
 #include "sheet/layers/uSettings.h"
 #include "sheet/overlays/UGrille.h"
@@ -138,6 +137,7 @@ void TFZeridazKWZ::buildMenus() {
   Importer1 = command(Calqueactif1, "Importer", nullptr, &TFZeridazKWZ::Importer1Click);
   EnregistrerCalque1 =
       command(Calqueactif1, "Enregistrer", nullptr, &TFZeridazKWZ::EnregistrerCalqueClick);
+  layers_ = std::make_unique<TLayerMenu>(*Calques1, *Calqueactif1, *TabSetPages, layerSheet());
   Image1 = bar->addMenu("Image");
   Image1->menuAction()->setVisible(false);  // shown only in image mode
   Options1 = bar->addMenu("Options");
@@ -226,6 +226,17 @@ TEditCommands::Sheet TFZeridazKWZ::editSheet() {
   d.toolBarBottom = [this] { return Panel2->geometry().bottom() + 1; };
   d.verticalScroll = [this] { return layout_.ScrollBar1->value(); };
   d.changed = [this] { UpdateEditMenu(); };
+  return d;
+}
+
+TLayerMenu::Sheet TFZeridazKWZ::layerSheet() {
+  TLayerMenu::Sheet d;
+  d.firstLayer = [this]() -> TPage*& { return firstLayer_; };
+  d.layerActivated = [this] {
+    if (RotationCentre->visible()) RotationCentre->bringToFront();
+  };
+  d.changed = [this] { UpdateEditMenu(); };
+  d.pictureDir = [this]() -> std::string& { return PictureDir; };
   return d;
 }
 
@@ -371,7 +382,7 @@ void TFZeridazKWZ::setFirstLayer(TPage* first) {
 
 void TFZeridazKWZ::CreateFirstLayer() {
   TPage* first = TPage::Create(nullptr, &layout_.Panel6->surface());
-  first->OnLayersChanged = [this](TPage*) { RebuildTabs(); };
+  first->OnLayersChanged = [this](TPage* sender) { layers_->RebuildTabs(sender); };
   // Layers made later take the first layer's handlers.
   first->OnMouseDown = [this](platform::Control& c, const platform::MouseEvent& e) {
     FormMouseDown(c, e);
@@ -397,7 +408,7 @@ void TFZeridazKWZ::RepaintPage() {
 }
 
 void TFZeridazKWZ::RebuildTabs() {
-  ::RebuildTabs(*TabSetPages, firstLayer_);
+  layers_->RebuildTabs();
 }
 
 void TFZeridazKWZ::FormActivate() {

@@ -15,6 +15,7 @@
 #include "sheet/app/uEditMenu.h"
 #include "sheet/app/uHub.h"
 #include "sheet/app/uInstrumentDrawing.h"
+#include "sheet/app/uLayerMenu.h"
 #include "sheet/app/uOverlayMenu.h"
 #include "sheet/app/uPageLayout.h"
 #include "sheet/app/uPlatformMessenger.h"
@@ -87,6 +88,7 @@ class TFZeridazKWZ : public QMainWindow {
   TEditCommands& Edit() { return *edit_; }
   TPointerWork& Pointer() { return pointer_; }
   TTransformMenu& Transform() { return *transform_; }
+  TLayerMenu& Layers() { return *layers_; }
   TToolBar& ToolBar() { return *toolBar_; }
   TTextEntry& TextEntry() { return *text_; }
   // Repaints the whole work area: page, layers, grid and frame.
@@ -140,6 +142,7 @@ class TFZeridazKWZ : public QMainWindow {
   TDocumentCommands::Sheet documentSheet();
   TEditCommands::Sheet editSheet();
   TToolBar::Actions toolActions();
+  TLayerMenu::Sheet layerSheet();
   TPointerWork::Sheet pointerSheet();
   platform::TPoint toPage(const platform::Control& sender, const platform::MouseEvent& e) const;
   void setFirstLayer(TPage* first);
@@ -158,6 +161,7 @@ class TFZeridazKWZ : public QMainWindow {
   TPrintCommand print_;
   std::unique_ptr<TEditCommands> edit_;
   std::unique_ptr<TTransformMenu> transform_;
+  std::unique_ptr<TLayerMenu> layers_;
   TPointerWork pointer_;
   std::unique_ptr<TCentreRot> marker_;
   std::unique_ptr<TToolBar> toolBar_;
