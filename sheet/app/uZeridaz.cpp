@@ -138,6 +138,9 @@ void TFZeridazKWZ::buildMenus() {
   EnregistrerCalque1 =
       command(Calqueactif1, "Enregistrer", nullptr, &TFZeridazKWZ::EnregistrerCalqueClick);
   layers_ = std::make_unique<TLayerMenu>(*Calques1, *Calqueactif1, *TabSetPages, layerSheet());
+  DialogPtAleatoires = new TDialogPtAleatoires(this);
+  connect(layers_->Gnrerdespointsalatoires1, &QAction::triggered, this,
+          [this] { Gnrerdespointsalatoires1Click(); });
   Image1 = bar->addMenu("Image");
   Image1->menuAction()->setVisible(false);  // shown only in image mode
   Options1 = bar->addMenu("Options");

@@ -26,6 +26,7 @@
 #include "sheet/app/uTransform.h"
 #include "sheet/layers/uJournal.h"
 #include "sheet/layers/uPages.h"
+#include "sheet/overlays/UDialogPtAleatoires.h"
 #include "sheet/overlays/UDlgOptions.h"
 #include "sheet/overlays/uCentreRot.h"
 
@@ -53,6 +54,9 @@ class TFZeridazKWZ : public QMainWindow {
   void Importer1Click() { documents_->Importer1Click(); }
   void Copierimage1Click() { documents_->Copierimage1Click(); }
   void Aide1Click() { documents_->Aide1Click(); }
+  void Gnrerdespointsalatoires1Click() {
+    GenererPointsAleatoires(*firstLayer_, *DialogPtAleatoires, Orientation);
+  }
   bool QuerySave() { return documents_->QuerySave(); }
   // Menu items and tool buttons follow the journal and the selection.
   void UpdateEditMenu() { edit_->UpdateEditMenu(); }
@@ -129,6 +133,7 @@ class TFZeridazKWZ : public QMainWindow {
   TAboutBox* AboutBox = nullptr;
   TCentreRot* RotationCentre = nullptr;
   TDlgOptions* DlgOptions = nullptr;
+  TDialogPtAleatoires* DialogPtAleatoires = nullptr;
 
  protected:
   bool event(QEvent* e) override;

@@ -125,7 +125,15 @@ TEST_F(Document, MenusCarryTheDocumentItems) {
   EXPECT_EQ(w->Calqueactif1->title(), "Calque actif ...");
   QStringList layer;
   for (QAction* a : w->Calqueactif1->actions()) layer << a->text();
-  EXPECT_EQ(layer, (QStringList{"Transformer ...", "", "Importer", "Enregistrer"}));
+  EXPECT_EQ(layer, (QStringList{"Renommer le calque actif", "Effacer ...", "Supprimer ...",
+                                "Transformer ...", "", "Importer", "Enregistrer", "",
+                                "Image de fond à partir d'un fichier",
+                                "Image de fond à partir du presse papier",
+                                "Supprimer l'image de fond", "Générer des points aléatoires"}));
+  QStringList layers;
+  for (QAction* a : w->Calques1->actions()) layers << a->text();
+  EXPECT_EQ(layers, (QStringList{"&Ajouter un calque", "", "Calque actif ...", "",
+                                 "Calques visibles", "Calques protégés"}));
   EXPECT_EQ(w->Aide1->shortcut(), QKeySequence(Qt::Key_F1));
   EXPECT_TRUE(w->Aide1->isEnabled());
 }
