@@ -188,3 +188,47 @@ TEST_F(LayerMenu, ABackgroundPictureFromAFileIsCentredAndUndoneAndABadFileChange
 }
 
 }  // namespace
+
+namespace {
+
+// A teacher's exercise: the given figure as a picture on a protected layer, a second layer for
+// the pupil's work; saved and opened again as it was.
+TEST_F(LayerMenu, AnExerciseWithAProtectedPictureLayerSavesAndReopens) {
+  TempDir dir;
+  const std::string png = dir.path + "/figure.png";
+  QImage image(120, 80, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  for (int x = 0; x < 120; ++x) image.setPixel(x, 40, qRgb(0, 0, 0));
+  ASSERT_TRUE(image.save(QString::fromStdString(png)));
+  script.queueOpen(png);
+  m().ImageFond1Click();
+  script.queueInput("figure");
+  m().Renommerlapageactive1Click();
+  m().Ajouterunepage1Click();
+  m().pp1Click(1);
+  layer(1)->Segments.push_back(std::make_unique<TSegment>(1, *layer(1), 2, platform::TPoint{10, 10},
+                                                          platform::TPoint{200, 10}));
+
+  const std::string blc = dir.path + "/exercice.blc";
+  script.queueSave(blc);
+  w->Enregistrersous1Click();
+  script.queueYesNo(false);  // no need to save the empty new page
+  w->Nouveau1Click();
+  ASSERT_EQ(page()->LayerCount(), 1);
+  script.queueOpen(blc);
+  w->Ouvrir1Click();
+
+  ASSERT_EQ(page()->LayerCount(), 2);
+  EXPECT_EQ(layer(0)->Name, "figure");
+  EXPECT_TRUE(layer(0)->Protected);
+  ASSERT_TRUE(layer(0)->HasBackground());
+  EXPECT_EQ(layer(0)->Background->width(), 120);
+  EXPECT_EQ(layer(0)->Background->pixel(5, 40), platform::clBlack);
+  EXPECT_EQ(layer(1)->Segments.size(), 1u);
+  EXPECT_TRUE(layer(1)->Active);
+  EXPECT_EQ(tabs().count(), 2);
+  EXPECT_EQ(tabs().currentIndex(), 1);
+  EXPECT_EQ(tabColour(0), QColor(128, 0, 128));
+}
+
+}  // namespace
