@@ -261,7 +261,7 @@ void TLayerMenu::ImageFond1Click() {
   TPage* a = active();
   if (!a) return;
   platform::FileDialogOptions o;
-  o.title = "Image de fond";
+  o.title = kBackgroundDialogTitle;
   o.filter = kBackgroundFilter;
   o.initialDir = sheet_.pictureDir();
   const auto path = dialogs().openFile(o);
@@ -286,7 +286,7 @@ void TLayerMenu::Imagedefondpartirdupressepapier1Click() {
   std::optional<platform::Bitmap> picture = platform::clipboardBitmap();
   if (!picture) return;
   try {
-    CheckPictureSize(picture->width(), picture->height());
+    CheckPictureSize(picture->width(), picture->height(), "presse-papiers");
   } catch (const std::exception& e) {
     dialogs().error(e.what());
     return;
