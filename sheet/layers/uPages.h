@@ -65,6 +65,16 @@ class TPage : public platform::Control, public TLayerHost {
   void TurnPage(bool landscape);    // every layer
   void SuspendPainting(bool flag);  // from here
 
+  // The layer's background picture (UFond.cpp). A new picture is centred on the page (a
+  // larger one gets negative offsets), the layers are restacked from here and the page is
+  // repainted where the old and the new picture lie.
+  // Decodes the file first: when it cannot be read this raises PictureError or StreamError
+  // and the layer keeps its picture and offsets.
+  void LoadBackground(const std::string& path);
+  void PasteBackground(platform::Bitmap picture);
+  void RemoveBackground();  // repaints where the picture was
+  bool HasBackground() const { return Background != nullptr; }
+
   // Paints the chain from here onto a foreign canvas (printing, pictures): visible layers
   // only, backgrounds stretched with AND, objects scaled.
   void PaintTo(platform::Canvas& canvas, double scale);
@@ -179,6 +189,8 @@ class TPage : public platform::Control, public TLayerHost {
   TPage();
   ~TPage() override;
   void raiseLayersChanged(TPage* sender);
+  platform::TRect backgroundRect() const;  // layer coordinates; empty without a picture
+  void placeBackground(platform::Bitmap picture);
   template <class F>
   void forEachObject(F&& f);
   // Frees the object at i of `list` after recording its deletion; labels leave no repaint.
