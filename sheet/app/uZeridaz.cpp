@@ -64,7 +64,7 @@ TFZeridazKWZ::TFZeridazKWZ(QWidget* parent)
   TabSetPages->setShape(QTabBar::RoundedSouth);
   TabSetPages->setDrawBase(false);
   TabSetPages->setExpanding(false);
-  column->addWidget(TabSetPages, 0, Qt::AlignLeft);
+  column->addWidget(TabSetPages);
 
   layout_.FollowPage(&firstLayer_);
   marker_ = std::make_unique<TCentreRot>(&layout_.Panel6->surface());
