@@ -328,35 +328,13 @@ TEST(JpegPicture, ColourAndGreyPicturesKeepTheirColours) {
 // samples inverted (255 is no ink).
 std::vector<uint8_t> cmykJpeg(int w, int h, std::array<uint8_t, 4> left,
                               std::array<uint8_t, 4> right) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  err.error_exit = [](j_common_ptr) { std::abort(); };
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = JDIMENSION(w);
-  cinfo.image_height = JDIMENSION(h);
-  cinfo.input_components = 4;
-  cinfo.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&cinfo);  // stored as CMYK, with Adobe's marker
-  jpeg_set_quality(&cinfo, 95, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
   std::vector<uint8_t> row;
   for (int x = 0; x < w; ++x) {
     const auto& s = x < w / 2 ? left : right;
     row.insert(row.end(), s.begin(), s.end());
   }
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  // Stored as CMYK, with Adobe's marker: libjpeg's default for CMYK input.
+  return EncodeJpegRows(w, h, 4, JCS_CMYK, 95, [&](int) { return row.data(); });
 }
 
 TEST(JpegPicture, AdobeCmykIsTurnedIntoRgb) {
