@@ -177,6 +177,19 @@ TEST_F(LayerMenu, ABackgroundPictureFromAFileIsCentredAndUndoneAndABadFileChange
   ASSERT_TRUE(page()->HasBackground());
   EXPECT_EQ(page()->Background->width(), 100);
 
+  // A second picture replaces the first; undoing brings the first back.
+  const std::string small = dir.path + "/petite.png";
+  QImage grey(30, 20, QImage::Format_RGB32);
+  grey.fill(Qt::gray);
+  ASSERT_TRUE(grey.save(QString::fromStdString(small)));
+  script.queueOpen(small);
+  m().ImageFond1Click();
+  EXPECT_EQ(page()->Background->width(), 30);
+  w->Annuler1Click();
+  ASSERT_TRUE(page()->HasBackground());
+  EXPECT_EQ(page()->Background->width(), 100);
+  EXPECT_EQ(page()->BackgroundLeft, (page()->width() - 100) / 2);
+
   m().Calqueactif1Click();
   EXPECT_TRUE(m().Supprimerimagedefond1->isEnabled());
   m().Supprimerimagedefond1Click();
