@@ -15,22 +15,13 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Streams.h"
 #include "sheet/overlays/UDlgGrille.h"
+#include "tests/support/ScriptedFixture.h"
 
 using platform::ScriptedDialogs;
 
 namespace {
 
-struct GridDialog : ::testing::Test {
-  ScriptedDialogs scripted;
-  void SetUp() override { platform::setDialogs(&scripted); }
-  void TearDown() override { platform::setDialogs(nullptr); }
-
-  std::vector<std::string> messages() const {
-    std::vector<std::string> texts;
-    for (const auto& c : scripted.callsOf("message")) texts.push_back(c.text);
-    return texts;
-  }
-};
+struct GridDialog : WithScriptedDialogs {};
 
 QString u(const char* utf8) {
   return QString::fromUtf8(utf8);

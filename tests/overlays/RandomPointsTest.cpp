@@ -19,6 +19,7 @@
 #include "sheet/layers/uPages.h"
 #include "sheet/overlays/UDialogPtAleatoires.h"
 #include "sheet/overlays/uCouleurs.h"
+#include "tests/support/ScriptedFixture.h"
 #include "tests/support/TempDir.h"
 
 using platform::ScriptedDialogs;
@@ -200,17 +201,7 @@ TEST(RandomPoints, ManyDrawsStayInsideTheMarginsAndReachEveryPixel) {
 
 // ---- The dialog
 
-struct RandomPointsDialog : ::testing::Test {
-  ScriptedDialogs scripted;
-  void SetUp() override { platform::setDialogs(&scripted); }
-  void TearDown() override { platform::setDialogs(nullptr); }
-
-  std::vector<std::string> messages() const {
-    std::vector<std::string> texts;
-    for (const auto& c : scripted.callsOf("message")) texts.push_back(c.text);
-    return texts;
-  }
-};
+struct RandomPointsDialog : WithScriptedDialogs {};
 
 TEST_F(RandomPointsDialog, ControlsStartAtTheirDefaults) {
   TDialogPtAleatoires d;
