@@ -14,12 +14,6 @@ QAction* addItem(QMenu& menu, const char* caption, const QKeySequence& shortcut 
   return a;
 }
 
-void recordOn(TPage* first, uint8_t kind) {
-  TChangeRecorder* r = ChangeRecorder();
-  if (!r || !first) return;
-  if (TPage* a = first->ActiveLayer()) r->RecordChange(kind, *a);
-}
-
 constexpr platform::TColor kColours[] = {platform::rgb(0, 0, 0),     platform::rgb(0, 0, 255),
                                          platform::rgb(255, 0, 0),   platform::rgb(0, 255, 0),
                                          platform::rgb(255, 255, 0), platform::rgb(255, 0, 255)};
@@ -98,13 +92,11 @@ template <class F>
 void TEditCommands::recorded(F&& change) {
   TPage* f = first();
   if (!f || !f->HasSelection()) return;
-  recordOn(f, jk::BeforeChange);
-  change(*f);
-  recordOn(f, jk::AfterChange);
+  RecordedChange(*f->ActiveLayer(), [&] { change(*f); });
 }
 
 void TEditCommands::recordAdded(uint8_t objectKind) {
-  recordOn(first(), uint8_t(jk::ObjectAdded + objectKind));
+  RecordOnActiveLayer(first(), uint8_t(jk::ObjectAdded + objectKind));
 }
 
 void TEditCommands::Supprimer1Click() {

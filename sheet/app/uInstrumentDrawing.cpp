@@ -17,8 +17,9 @@ bool TInstrumentDrawing::strokeGoesOn(char previous, char drawing, uint64_t laye
 }
 
 void TInstrumentDrawing::record(uint8_t kind) {
-  TPage* a = activeLayer();
-  if (a && ChangeRecorder()) ChangeRecorder()->RecordChange(kind, *a);
+  RecordOnActiveLayer(deps_.firstLayer ? deps_.firstLayer() : nullptr, kind);
+  // "Défaire" and the other menu items follow the stroke at once.
+  if (deps_.recorded) deps_.recorded();
 }
 
 void TInstrumentDrawing::crayonChange(const protocol::PencilRecord& r) {

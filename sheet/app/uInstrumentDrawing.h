@@ -16,6 +16,8 @@ class TInstrumentDrawing {
     std::function<TPage*()> firstLayer;  // none before the first page
     std::function<platform::TPoint(platform::TPoint)> screenToPage;
     std::function<void(const protocol::PencilRecord&)> relayPosition;
+    // After a stroke or an arc was recorded in the undo journal.
+    std::function<void()> recorded = {};
   };
   explicit TInstrumentDrawing(Deps deps) : deps_(std::move(deps)) {}
 

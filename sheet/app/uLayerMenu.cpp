@@ -25,10 +25,6 @@ void say(const std::string& text) {
   dialogs().message(text, appTitle(), platform::MessageKind::Information);
 }
 
-void record(uint8_t kind, TPage* layer) {
-  if (TChangeRecorder* r = ChangeRecorder(); r && layer) r->RecordChange(kind, *layer);
-}
-
 std::string quotedName(const TPage* layer) {
   return "\"" + (layer ? layer->Name : std::string()) + "\"";
 }
@@ -213,7 +209,7 @@ void TLayerMenu::Ajouterunepage1Click() {
   const int last = f->LayerCount() - 1;
   selectTab(last);
   TabSetPagesChange(last);
-  record(jk::LayerAdded, active());
+  RecordOnActiveLayer(f, jk::LayerAdded);
   sheet_.changed();
 }
 
@@ -231,7 +227,7 @@ void TLayerMenu::Renommerlapageactive1Click() {
 void TLayerMenu::Effacerlapageactive1Click() {
   TPage* a = active();
   if (!a) return;
-  record(jk::LayerCleared, a);
+  RecordOnActiveLayer(first(), jk::LayerCleared);
   a->Clear();
   sheet_.changed();
 }
@@ -246,7 +242,7 @@ void TLayerMenu::Supprimerlapageactive1Click() {
     say(kRefuseDelete);
     return;
   }
-  record(jk::LayerDeleted, a);
+  RecordOnActiveLayer(f, jk::LayerDeleted);
   a->SetActive(false);
   other->SetActive(true);
   f = f->DeleteLayer(p);
@@ -274,9 +270,7 @@ void TLayerMenu::ImageFond1Click() {
     dialogs().error(e.what());
     return;
   }
-  record(jk::BeforeChange, a);
-  a->PasteBackground(std::move(picture));
-  record(jk::AfterChange, a);
+  RecordedChange(*a, [&] { a->PasteBackground(std::move(picture)); });
   sheet_.changed();
 }
 
@@ -291,9 +285,7 @@ void TLayerMenu::Imagedefondpartirdupressepapier1Click() {
     dialogs().error(e.what());
     return;
   }
-  record(jk::BeforeChange, a);
-  a->PasteBackground(std::move(*picture));
-  record(jk::AfterChange, a);
+  RecordedChange(*a, [&] { a->PasteBackground(std::move(*picture)); });
   sheet_.changed();
 }
 
@@ -301,8 +293,6 @@ void TLayerMenu::Imagedefondpartirdupressepapier1Click() {
 void TLayerMenu::Supprimerimagedefond1Click() {
   TPage* a = active();
   if (!a || !a->HasBackground()) return;
-  record(jk::BeforeChange, a);
-  a->RemoveBackground();
-  record(jk::AfterChange, a);
+  RecordedChange(*a, [&] { a->RemoveBackground(); });
   sheet_.changed();
 }

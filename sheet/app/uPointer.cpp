@@ -11,10 +11,7 @@
 namespace jk = journal_kind;
 
 void TPointerWork::record(uint8_t kind) {
-  TChangeRecorder* r = ChangeRecorder();
-  TPage* first = sheet_.firstLayer();
-  if (!r || !first) return;
-  if (TPage* a = first->ActiveLayer()) r->RecordChange(kind, *a);
+  RecordOnActiveLayer(sheet_.firstLayer(), kind);
 }
 
 void TPointerWork::FormMouseDown(platform::MouseButton, platform::ShiftState, int32_t x,
@@ -91,10 +88,10 @@ bool TPointerWork::MoveSelectionBy(int32_t dx, int32_t dy) {
   TPage* first = sheet_.firstLayer();
   if (!first || !DragDropEnabled || Dragging() || sheet_.textEntryOpen()) return false;
   if (!first->HasSelection()) return false;
-  record(jk::BeforeChange);
-  first->MoveSelection(dx, dy);
-  first->EndMove();
-  record(jk::AfterChange);
+  RecordedChange(*first->ActiveLayer(), [&] {
+    first->MoveSelection(dx, dy);
+    first->EndMove();
+  });
   sheet_.changed();
   return true;
 }

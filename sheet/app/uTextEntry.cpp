@@ -31,12 +31,12 @@ int charHeight(const platform::Font& f) {
 // Deletes the active layer's selection as one undo step: a snapshot before and after, in
 // place of one record per object, so that a single "Défaire" brings every edited label back.
 void deleteSelectionAsOneChange(TPage& first, TPage& active) {
-  TChangeRecorder* recorder = ChangeRecorder();
-  if (recorder) recorder->RecordChange(journal_kind::BeforeChange, active);
-  SetChangeRecorder(nullptr);
-  first.DeleteSelection();
-  SetChangeRecorder(recorder);
-  if (recorder) recorder->RecordChange(journal_kind::AfterChange, active);
+  RecordedChange(active, [&] {
+    TChangeRecorder* recorder = ChangeRecorder();
+    SetChangeRecorder(nullptr);
+    first.DeleteSelection();
+    SetChangeRecorder(recorder);
+  });
 }
 
 }  // namespace
@@ -211,8 +211,7 @@ bool TTextEntry::addLabel(int x, int y, const std::string& text, const platform:
   TPage* active = first ? first->ActiveLayer() : nullptr;
   if (!active) return false;
   first->AddLabel({x - first->left(), y - first->top()}, text, font);
-  if (TChangeRecorder* r = ChangeRecorder())
-    r->RecordChange(journal_kind::ObjectAdded + 4, *active);
+  RecordOnActiveLayer(first, journal_kind::ObjectAdded + 4);
   return true;
 }
 

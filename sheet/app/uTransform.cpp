@@ -3,7 +3,6 @@
 #include <QActionGroup>
 
 #include "sheet/layers/uChangeRecorder.h"
-#include "sheet/layers/uJournal.h"
 #include "sheet/layers/uPages.h"
 #include "sheet/layers/uSettings.h"
 #include "sheet/overlays/uCentreRot.h"
@@ -50,9 +49,6 @@ void TTransformMenu::mirror(int axis) {
   TPage* first = firstLayer_();
   TPage* a = first ? first->ActiveLayer() : nullptr;
   if (!a || !a->HasSelection()) return;
-  TChangeRecorder* r = ChangeRecorder();
-  if (r) r->RecordChange(journal_kind::BeforeChange, *a);
-  a->MirrorSelection(axis);
-  if (r) r->RecordChange(journal_kind::AfterChange, *a);
+  RecordedChange(*a, [&] { a->MirrorSelection(axis); });
   changed_();
 }

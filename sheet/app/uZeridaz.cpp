@@ -34,7 +34,8 @@ TFZeridazKWZ::TFZeridazKWZ(QWidget* parent)
       hub_(messenger_),
       drawing_({[this] { return firstLayer_; },
                 [this](platform::TPoint p) { return ScreenToPage(p); },
-                [this](const protocol::PencilRecord& r) { hub_.RelayPencilPosition(r); }}),
+                [this](const protocol::PencilRecord& r) { hub_.RelayPencilPosition(r); },
+                [this] { UpdateEditMenu(); }}),
       print_({[this] { return firstLayer_; }, [this] { return Orientation; },
               [this] { return ImageMode == 1 ? &layout_.FondBloc.picture() : nullptr; }}),
       pointer_(pointerSheet()) {
@@ -346,15 +347,8 @@ void TFZeridazKWZ::FormCreate() {
   hub_.OnCheckChanged = [this](protocol::Instrument i, bool checked) {
     instrumentItem(i)->setChecked(checked);
   };
-  // A stroke or an arc drawn by an instrument enables "Défaire" at once.
-  hub_.OnPencilRecord = [this](const protocol::PencilRecord& r) {
-    drawing_.crayonChange(r);
-    UpdateEditMenu();
-  };
-  hub_.OnCompassRecord = [this](const protocol::CompassRecord& r) {
-    drawing_.compasChange(r);
-    UpdateEditMenu();
-  };
+  hub_.OnPencilRecord = [this](const protocol::PencilRecord& r) { drawing_.crayonChange(r); };
+  hub_.OnCompassRecord = [this](const protocol::CompassRecord& r) { drawing_.compasChange(r); };
   hub_.Start();
   endpoint_.setHandler([this](const platform::Message& m) { return WndProc(m); });
   LoadCursors();

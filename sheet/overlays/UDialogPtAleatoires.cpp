@@ -11,7 +11,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Screen.h"
-#include "sheet/layers/uJournal.h"
+#include "sheet/layers/uChangeRecorder.h"
 #include "sheet/layers/uPages.h"
 #include "uCouleurs.h"
 
@@ -125,10 +125,9 @@ bool GenererPointsAleatoires(TPage& firstLayer, TDialogPtAleatoires& dialog, int
   if (points.empty() || !active) return false;
 
   // One step, so that a single undo takes the whole scatter away.
-  TChangeRecorder* recorder = ChangeRecorder();
-  if (recorder) recorder->RecordChange(journal_kind::BeforeChange, *active);
-  for (const platform::TPoint& p : points) firstLayer.AddStyledPoint(p, plan.Width, plan.Colour);
-  if (recorder) recorder->RecordChange(journal_kind::AfterChange, *active);
+  RecordedChange(*active, [&] {
+    for (const platform::TPoint& p : points) firstLayer.AddStyledPoint(p, plan.Width, plan.Colour);
+  });
   // A point in the default colour invalidates nothing when it is made.
   active->invalidate();
   return true;
